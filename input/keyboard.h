@@ -1,0 +1,14 @@
+// The keyboard, polled once per frame.
+#pragma once
+#include <cstdint>
+
+constexpr uint8_t SCAN_ESC = 0x01;
+constexpr uint8_t SCAN_E = 0x12;
+constexpr uint8_t SCAN_Y = 0x15;
+constexpr uint8_t SCAN_O = 0x18;
+constexpr uint8_t SCAN_ENTER = 0x1C;
+constexpr uint8_t SCAN_F = 0x21;
+constexpr uint8_t SCAN_N = 0x31;
+constexpr uint8_t SCAN_SPACE = 0x39;
+
+void poll_keyboard();  // sets last_scan_code

@@ -1,0 +1,17 @@
+// The mouse pointer, drawn into every frame and moved on the display between frames.
+#pragma once
+#include <cstdint>
+
+#include "screen/sprite.h"
+
+constexpr uint32_t POINTER_SAVE_BYTES = 1088;
+
+extern bool save_under_valid;
+extern int16_t pointer_pos_x;  // layout units
+extern int16_t pointer_pos_y;
+extern bool pointer_in_frame;
+extern const SpriteEntry* current_pointer;
+
+void pointer_into_frame();
+void pointer_out_of_frame();
+void move_pointer_on_screen();

@@ -1,0 +1,1 @@
+#include "tools/mkdemo/demo_world.h"
