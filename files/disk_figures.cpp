@@ -1,0 +1,78 @@
+#include "files/disk_figures.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint64_t FIELD_MAX = 0xFFFF;
+constexpr uint64_t PRODUCT_MAX = 0xFFFFFFFFull;
+
+struct Split {
+    uint64_t clusters;
+    uint64_t cluster_size;  // sectors_per_cluster × bytes_per_sector
+};
+
+// A cluster size as sectors × bytes, both 16-bit; 0 sectors when it cannot be.
+// Sectors of up to 512 bytes keep the figures looking like a real disk's.
+void split_cluster(uint64_t size, uint16_t* sectors, uint16_t* bytes) {
+    for (uint64_t b = 512; b >= 1; b /= 2) {
+        if (size % b == 0 && size / b <= FIELD_MAX) {
+            *sectors = static_cast<uint16_t>(size / b);
+            *bytes = static_cast<uint16_t>(b);
+            return;
+        }
+    }
+    for (uint64_t b = (size + FIELD_MAX - 1) / FIELD_MAX; b <= FIELD_MAX; ++b) {
+        if (size % b == 0) {
+            *sectors = static_cast<uint16_t>(size / b);
+            *bytes = static_cast<uint16_t>(b);
+            return;
+        }
+    }
+    *sectors = 0;
+    *bytes = 0;
+}
+
+bool representable(uint64_t size) {
+    uint16_t sectors = 0;
+    uint16_t bytes = 0;
+    split_cluster(size, &sectors, &bytes);
+    return sectors != 0;
+}
+
+// Up to 65535 × 65535 any cluster size of 16 bits will do: try them all.
+Split best_two_factor(uint64_t bytes) {
+    Split best{0, 1};
+    uint64_t first = std::max<uint64_t>(1, (bytes + FIELD_MAX - 1) / FIELD_MAX);
+    for (uint64_t size = first; size <= FIELD_MAX; ++size) {
+        uint64_t clusters = std::min(FIELD_MAX, bytes / size);
+        if (clusters * size > best.clusters * best.cluster_size) best = {clusters, size};
+        if (best.clusters * best.cluster_size == bytes) break;
+    }
+    return best;
+}
+
+// Above 65535 × 65535 the cluster size needs more than 16 bits: near-full
+// cluster counts with the largest representable size below bytes / count.
+Split best_three_factor(uint64_t bytes) {
+    Split best = best_two_factor(FIELD_MAX * FIELD_MAX);
+    for (uint64_t clusters = FIELD_MAX; clusters > FIELD_MAX - 1024; --clusters) {
+        uint64_t size = bytes / clusters;
+        while (size > FIELD_MAX && !representable(size)) --size;
+        if (clusters * size > best.clusters * best.cluster_size) best = {clusters, size};
+    }
+    return best;
+}
+
+}  // namespace
+
+DiskFree disk_figures(uint64_t free_bytes, uint64_t total_bytes) {
+    uint64_t bytes = std::min(free_bytes, PRODUCT_MAX);
+    Split split = bytes > FIELD_MAX * FIELD_MAX ? best_three_factor(bytes) : best_two_factor(bytes);
+    DiskFree out{};
+    split_cluster(split.cluster_size, &out.sectors_per_cluster, &out.bytes_per_sector);
+    out.free_clusters = static_cast<uint16_t>(split.clusters);
+    uint64_t total = std::min(FIELD_MAX, total_bytes / split.cluster_size);
+    out.total_clusters = static_cast<uint16_t>(std::max(total, split.clusters));
+    return out;
+}

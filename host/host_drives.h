@@ -1,0 +1,15 @@
+// The host directories that stand for the DOS drives.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Reads KEST_DRIVE_<L>; false (with `refused` naming the setting) for an empty value.
+bool load_drives(std::string* refused);
+// The drive's host directory, absolute, or nullptr for a drive that does not exist.
+const std::string* drive_root(int8_t drive);
+// The drive whose directory holds an absolute host path (the deepest one when
+// mappings nest), or -1.
+int8_t drive_holding(const std::string& path);
+// An absolute host path with single '/', no "." or "..": relative ones
+// from the process's directory.
+std::string absolute_host_path(const std::string& path);

@@ -1,0 +1,23 @@
+// The fault plan of KEST_FAULTS: rules that make file operations fail as
+// though the host had failed them, and volumes with little space.
+#pragma once
+#include <cstdint>
+#include <string>
+
+enum FaultOp : uint8_t {
+    FAULT_STAT, FAULT_OPEN, FAULT_CREATE, FAULT_READ, FAULT_WRITE, FAULT_SEEK, FAULT_CLOSE,
+    FAULT_MKDIR, FAULT_CHDIR, FAULT_STATFS, FAULT_RENAME, FAULT_FLUSH, FAULT_REMOVE,
+};
+
+// Replaces the plan; false (with `refused` set to the line to print) for a
+// malformed one. An empty text is an empty plan.
+bool load_fault_plan(const char* text, std::string* refused);
+// The errno that the plan makes this operation fail with, or 0. The first
+// failure rule whose operation and pattern match applies and counts the match.
+int planned_failure(FaultOp op, const std::string& path);
+// Space rules. For a write to `path`: false when no rule covers the file, else
+// how many of `count` bytes fit, taken from the budget.
+bool take_planned_space(const std::string& path, uint64_t count, uint64_t* granted);
+// For a free-space answer on `directory`: false without space rules, else the
+// budget left of the first rule covering it (or of the first rule).
+bool planned_free_space(const std::string& directory, uint64_t* free_bytes);

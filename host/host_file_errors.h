@@ -1,0 +1,16 @@
+// How a failed host call is told to the file layer.
+#pragma once
+#include <cstdint>
+
+#include "files/platform_files.h"
+
+enum HostAccess : uint8_t {
+    ACCESS_READ,   // reads file data
+    ACCESS_WRITE,  // changes the disk: create, write, make directory, rename, flush
+    ACCESS_OTHER,
+};
+
+HostStatus host_ok();
+// The status for errno `error`; the drive concerned is `drive`, or C when the
+// path lies on no drive.
+HostStatus host_failure(int error, HostAccess access, int8_t drive);

@@ -1,0 +1,20 @@
+// Finds the host file that a DOS path names, without regard to letter case.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "files/platform_files.h"
+
+struct HostPath {
+    std::string path;  // absolute: what resolved, then the rest as written
+    int8_t drive;      // the drive that holds it, or NO_DRIVE
+    bool exists;       // every component was found
+};
+
+// False for a path on a drive that does not exist.
+bool resolve_path(const FilePath& path, HostPath* out);
+// The name in `directory` that stands for `name`: the exact one when present,
+// else the first case-insensitive match in byte order; empty when none.
+std::string find_in_directory(const std::string& directory, const std::string& name);
+// Where a host path lies below the root of its drive (empty for the root).
+std::string place_on_drive(const std::string& path, int8_t drive);
