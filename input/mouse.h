@@ -4,7 +4,13 @@
 
 constexpr int16_t MOUSE_MAX_X = 638;
 constexpr int16_t MOUSE_MAX_Y = 398;
-constexpr uint16_t MOUSE_EVENT_MASK = 31;  // move, left press/release, right press/release
+// Event bits as the driver reports them.
+constexpr uint16_t MOUSE_EVENT_MOVE = 1u << 0;
+constexpr uint16_t MOUSE_EVENT_LEFT_PRESS = 1u << 1;
+constexpr uint16_t MOUSE_EVENT_LEFT_RELEASE = 1u << 2;
+constexpr uint16_t MOUSE_EVENT_RIGHT_PRESS = 1u << 3;
+constexpr uint16_t MOUSE_EVENT_RIGHT_RELEASE = 1u << 4;
+constexpr uint16_t MOUSE_EVENT_MASK = 31;  // all five
 
 struct MouseState {
     int16_t x;

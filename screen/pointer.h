@@ -12,6 +12,13 @@ extern int16_t pointer_pos_y;
 extern bool pointer_in_frame;
 extern const SpriteEntry* current_pointer;
 
+// The save-under block for a pointer at (ux, uy) layout units: it starts at
+// pixel (x, y) and is cut at the right and bottom edges of the screen.
+struct PointerBlock {
+    int32_t x, y, columns, rows;
+};
+PointerBlock pointer_block(int16_t ux, int16_t uy);
+
 void pointer_into_frame();
 void pointer_out_of_frame();
 void move_pointer_on_screen();

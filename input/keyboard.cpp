@@ -1,0 +1,10 @@
+#include "input/keyboard.h"
+
+#include "control/installer_state.h"
+#include "input/platform_input.h"
+
+void poll_keyboard() {
+    last_scan_code = 0;
+    if (!platform_key_waiting()) return;
+    last_scan_code = static_cast<uint8_t>(platform_take_key() >> 8);
+}
