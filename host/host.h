@@ -6,3 +6,6 @@
 // 0, or 2 after one line on stderr naming the refused setting.
 int host_start();
 void host_stop();
+// Puts the display, the keyboard buffer, the mouse driver, the input script and
+// the session back to their start (tests run many installers in one process).
+void host_reset();

@@ -1,0 +1,11 @@
+// The display as the installer sees it: 64000 palette indices in memory, the
+// palette last written, the video mode. Shared by every host; a window host
+// shows this surface, the headless one only keeps it.
+#pragma once
+#include <cstdint>
+
+constexpr uint32_t DISPLAY_BYTES = 64000;
+
+uint32_t host_frames_presented();
+const uint8_t* host_display_palette();  // 768 bytes as last written
+void host_display_reset();              // text mode, black, no frames (for tests)

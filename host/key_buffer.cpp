@@ -1,0 +1,43 @@
+#include "host/key_buffer.h"
+
+#include <deque>
+
+#include "control/platform_session.h"
+#include "host/input_script.h"
+#include "host/session.h"
+#include "input/platform_input.h"
+
+namespace {
+
+std::deque<uint16_t> keys;
+
+}  // namespace
+
+void host_push_key(uint8_t scan, uint8_t character) {
+    keys.push_back(static_cast<uint16_t>(scan << 8 | character));
+}
+
+bool host_key_buffered() { return !keys.empty(); }
+void host_key_buffer_clear() { keys.clear(); }
+
+bool platform_key_waiting() {
+    script_keyboard_poll();
+    return !keys.empty();
+}
+
+uint16_t platform_take_key() {
+    if (keys.empty()) return 0;
+    const uint16_t key = keys.front();
+    keys.pop_front();
+    return key;
+}
+
+int32_t platform_wait_key() {
+    if (platform_quit_requested()) return -1;
+    if (keys.empty()) {
+        script_editor_waiting();
+        // Headless: nothing but the script can bring a key, so its end is final.
+        if (keys.empty()) host_script_exhausted();
+    }
+    return platform_take_key();
+}

@@ -1,0 +1,111 @@
+#include "host/session.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+
+#include "control/installer_state.h"
+#include "control/platform_session.h"
+#include "host/display_surface.h"
+#include "host/input_script.h"
+
+namespace {
+
+volatile sig_atomic_t quit_requested = 0;
+std::FILE* trace = nullptr;
+uint32_t step_count = 0;
+uint32_t frame_at_step_begin = 0;
+uint8_t stall_state = 0;
+uint32_t stall_steps = 0;
+
+void on_quit_signal(int) { quit_requested = 1; }
+
+void print_state(const char* label, uint8_t state) {
+    if (const char* name = state_name(state))
+        std::fprintf(trace, " %s %s", label, name);
+    else
+        std::fprintf(trace, " %s %u", label, unsigned{state});
+}
+
+void write_step_line(uint8_t state_before, uint8_t polled_key) {
+    std::fprintf(trace, "step %u frame %u", step_count, frame_at_step_begin);
+    print_state("state", state_before);
+    print_state("next", InstallState);
+    std::fprintf(trace, " entry %u count %u key %u\n", unsigned{entry_index},
+                 unsigned{installed_count}, unsigned{polled_key});
+}
+
+// Counts the steps that ran in one state while the script could not move on.
+void check_stall(uint8_t state_before) {
+    if (!script_stalled_in(state_before)) {
+        stall_steps = 0;
+        return;
+    }
+    stall_steps = state_before == stall_state ? stall_steps + 1 : 1;
+    stall_state = state_before;
+    if (stall_steps >= STALL_STEP_LIMIT) host_script_exhausted();
+}
+
+}  // namespace
+
+bool host_open_trace(const char* path) {
+    host_close_trace();
+    trace = std::fopen(path, "w");
+    if (trace == nullptr) return false;
+    setvbuf(trace, nullptr, _IOLBF, 0);  // every line reaches the file as it is written
+    return true;
+}
+
+void host_close_trace() {
+    if (trace != nullptr) std::fclose(trace);
+    trace = nullptr;
+}
+
+void host_request_quit() { quit_requested = 1; }
+
+void host_install_quit_signals() {
+    struct sigaction action = {};
+    action.sa_handler = on_quit_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void host_script_exhausted() {
+    if (trace != nullptr) std::fflush(trace);
+    std::fprintf(stderr, "input script exhausted at line %u\n", script_exhaustion_line());
+    std::fflush(stderr);
+    _exit(3);
+}
+
+void host_session_reset() {
+    host_close_trace();
+    quit_requested = 0;
+    step_count = 0;
+    frame_at_step_begin = 0;
+    stall_state = 0;
+    stall_steps = 0;
+}
+
+void platform_step_begin() {
+    script_start();
+    ++step_count;
+    frame_at_step_begin = host_frames_presented();
+}
+
+void platform_step_end(uint8_t state_before, uint8_t polled_key) {
+    if (trace != nullptr) write_step_line(state_before, polled_key);
+    check_stall(state_before);
+}
+
+void platform_run_end() {
+    if (trace == nullptr) return;
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = 0;
+    std::fprintf(trace, "end complete %u cwd %s\n", install_complete ? 1u : 0u, cwd);
+    std::fflush(trace);
+}
+
+bool platform_quit_requested() { return quit_requested != 0; }
