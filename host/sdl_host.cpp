@@ -2,48 +2,56 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstring>
 
+#include "control/platform_session.h"
 #include "host/display_surface.h"
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
 #include "host/sdl_events.h"
+#include "host/sdl_pacing.h"
 #include "host/sdl_window.h"
 #include "host/session.h"
 #include "input/platform_input.h"
-#include "control/platform_session.h"
 #include "screen/platform_display.h"
 
 namespace {
 
 constexpr uint32_t PALETTE_BYTES = 768;
 constexpr uint32_t BATCH = 128;
+constexpr uint64_t KEY_TEST_PUMP_US = 1000;
 
 SdlSettings settings;
-uint32_t refresh_ms = 17;
+FramePacer pacer;
 
 // What the window shows now, to know when a frame brings something new.
 uint8_t shown_pixels[DISPLAY_BYTES];
 uint8_t shown_palette[PALETTE_BYTES];
-uint64_t last_show_ms = 0;
 bool redraw_needed = true;
+
+uint64_t last_pump_us = 0;
 
 // An event taken by a wait, or a key press whose text may come with the next batch.
 SDL_Event carried;
 bool has_carried = false;
 
-const uint8_t* display_pixels() { return platform_display_memory(); }
+uint64_t now_us() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 bool display_differs_from_shown() {
-    return redraw_needed || std::memcmp(display_pixels(), shown_pixels, DISPLAY_BYTES) != 0 ||
+    return redraw_needed || std::memcmp(platform_display_memory(), shown_pixels, DISPLAY_BYTES) != 0 ||
            std::memcmp(host_display_palette(), shown_palette, PALETTE_BYTES) != 0;
 }
 
-void show_display(uint64_t now) {
-    std::memcpy(shown_pixels, display_pixels(), DISPLAY_BYTES);
+void show_display() {
+    const uint64_t start = now_us();
+    std::memcpy(shown_pixels, platform_display_memory(), DISPLAY_BYTES);
     std::memcpy(shown_palette, host_display_palette(), PALETTE_BYTES);
     sdl_window_show({shown_pixels, DISPLAY_BYTES}, {shown_palette, PALETTE_BYTES});
-    last_show_ms = now;
+    record_show(&pacer, start, now_us());
     redraw_needed = false;
 }
 
@@ -80,6 +88,7 @@ void apply(const InputAction& action) {
 
 // Takes every waiting event and acts on it, in order.
 void handle_events() {
+    last_pump_us = now_us();
     SDL_PumpEvents();
     SDL_Event events[BATCH];
     InputAction actions[BATCH];
@@ -104,8 +113,9 @@ void handle_events() {
 }
 
 // Sleeps until an event arrives or the time runs out; the event is kept for handle_events.
-void wait_for_event(uint32_t ms) {
-    if (SDL_WaitEventTimeout(&carried, static_cast<int>(ms == 0 ? 1 : ms)) == 1) has_carried = true;
+void wait_for_event(uint64_t us) {
+    const int ms = static_cast<int>((us + 999) / 1000);
+    if (SDL_WaitEventTimeout(&carried, ms < 1 ? 1 : ms) == 1) has_carried = true;
 }
 
 bool input_waiting() { return host_key_buffered() || platform_quit_requested(); }
@@ -129,33 +139,34 @@ void sdl_host_video_mode(uint16_t mode) {
         sdl_window_close();
         return;
     }
-    if (sdl_window_is_open()) return;
-    sdl_window_open(settings);
-    refresh_ms = sdl_window_refresh_ms();
+    if (sdl_window_is_open() || !sdl_window_open(settings)) return;
+    pacer = FramePacer{};
+    pacer.refresh_us = 1000000 / sdl_window_refresh_hz();
     redraw_needed = true;
-    last_show_ms = 0;
 }
 
 void sdl_host_frame_presented() {
     if (!sdl_window_is_open()) return;
     handle_events();
-    const uint64_t now = SDL_GetTicks64();
-    const uint64_t since_show = now - last_show_ms;
+    const uint64_t now = now_us();
+    const uint64_t wait = us_until_show(pacer, now);
     if (display_differs_from_shown()) {
         // Never wait for the monitor: a frame that comes too soon is skipped,
         // and a later one shows what it would have shown.
-        if (since_show >= refresh_ms) show_display(now);
+        if (wait == 0) show_display();
         return;
     }
     // Nothing new for a whole refresh: the installer waits on a screen.
-    if (since_show >= refresh_ms && !input_waiting()) {
-        wait_for_event(refresh_ms);
-        handle_events();
+    if (now - pacer.last_show_us >= pacer.refresh_us && !input_waiting()) {
+        wait_for_event(pacer.refresh_us);
+        if (has_carried) handle_events();
     }
 }
 
 void sdl_host_before_key_test() {
-    if (sdl_window_is_open()) handle_events();
+    // Right after a presented frame the events are fresh: asking again costs
+    // a round trip to the display for nothing.
+    if (sdl_window_is_open() && now_us() - last_pump_us >= KEY_TEST_PUMP_US) handle_events();
 }
 
 int32_t sdl_host_wait_key() {
@@ -164,17 +175,17 @@ int32_t sdl_host_wait_key() {
         if (platform_quit_requested()) return -1;
         if (host_key_buffered()) return platform_take_key();
         if (!sdl_window_is_open()) {
-            wait_for_event(refresh_ms);
+            wait_for_event(pacer.refresh_us);
             continue;
         }
-        const uint64_t now = SDL_GetTicks64();
-        const uint64_t since_show = now - last_show_ms;
-        if (display_differs_from_shown() && since_show >= refresh_ms) {
-            show_display(now);
-            continue;
+        const uint64_t wait = us_until_show(pacer, now_us());
+        if (!display_differs_from_shown()) {
+            wait_for_event(pacer.refresh_us);
+        } else if (wait == 0) {
+            show_display();
+        } else {
+            wait_for_event(wait);
         }
-        const uint64_t until_refresh = since_show >= refresh_ms ? refresh_ms : refresh_ms - since_show;
-        wait_for_event(static_cast<uint32_t>(until_refresh));
     }
 }
 

@@ -11,11 +11,21 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 SdlSettings window_settings;
 bool cursor_shown = true;
-uint8_t rgb[PICTURE_WIDTH * PICTURE_HEIGHT * 3];
+uint32_t pixels32[PICTURE_WIDTH * PICTURE_HEIGHT];
 
 constexpr uint32_t DEFAULT_REFRESH_HZ = 60;
 
 }  // namespace
+
+// The 256 colours as the texture wants them, by the same rule as the PNG pictures.
+static void palette_colours(std::span<const uint8_t> palette, uint32_t* colours) {
+    uint8_t indices[256];
+    uint8_t rgb[256 * 3];
+    for (uint32_t i = 0; i < 256; ++i) indices[i] = static_cast<uint8_t>(i);
+    palette_to_rgb(palette.data(), indices, 256, rgb);
+    for (uint32_t i = 0; i < 256; ++i)
+        colours[i] = 0xFF000000u | uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+}
 
 bool sdl_video_start(const char** reason) {
     // The session's own SIGINT and SIGTERM handlers must stay in place.
@@ -57,7 +67,7 @@ bool sdl_window_open(const SdlSettings& settings) {
     // No vsync: presenting must never hold the installer up.
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer != nullptr)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     PICTURE_WIDTH, PICTURE_HEIGHT);
     if (texture == nullptr) {
         sdl_window_close();
@@ -90,8 +100,10 @@ static PictureRect output_picture() {
 
 void sdl_window_show(std::span<const uint8_t> pixels, std::span<const uint8_t> palette) {
     if (window == nullptr || pixels.size() < PICTURE_WIDTH * PICTURE_HEIGHT || palette.size() < 768) return;
-    palette_to_rgb(palette.data(), pixels.data(), PICTURE_WIDTH * PICTURE_HEIGHT, rgb);
-    SDL_UpdateTexture(texture, nullptr, rgb, PICTURE_WIDTH * 3);
+    uint32_t colours[256];
+    palette_colours(palette, colours);
+    for (uint32_t i = 0; i < PICTURE_WIDTH * PICTURE_HEIGHT; ++i) pixels32[i] = colours[pixels[i]];
+    SDL_UpdateTexture(texture, nullptr, pixels32, PICTURE_WIDTH * 4);
     const PictureRect place = output_picture();
     const SDL_Rect target{place.x, place.y, place.w, place.h};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -121,13 +133,12 @@ PictureRect sdl_window_picture() {
                        out.h * win_h / out_h};
 }
 
-uint32_t sdl_window_refresh_ms() {
+uint32_t sdl_window_refresh_hz() {
     SDL_DisplayMode mode{};
     const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
-    uint32_t hz = DEFAULT_REFRESH_HZ;
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
-        hz = static_cast<uint32_t>(mode.refresh_rate);
-    return (1000 + hz - 1) / hz;
+        return static_cast<uint32_t>(mode.refresh_rate);
+    return DEFAULT_REFRESH_HZ;
 }
 
 void sdl_window_warp(int16_t x, int16_t y) {

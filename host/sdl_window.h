@@ -23,8 +23,8 @@ void sdl_window_toggle_fullscreen();
 
 // The picture's place in window coordinates, where mouse positions are given.
 PictureRect sdl_window_picture();
-// Milliseconds between two refreshes of the monitor that shows the window.
-uint32_t sdl_window_refresh_ms();
+// Refreshes per second of the monitor that shows the window.
+uint32_t sdl_window_refresh_hz();
 // Moves the system pointer to the middle of the pixel of a layout point.
 void sdl_window_warp(int16_t x, int16_t y);
 // Hides the system's cursor while it is over the picture.

@@ -1,0 +1,22 @@
+// When the window shows a new frame: at most once per refresh of the monitor,
+// and less often when showing is slow, so that presenting never holds the
+// installer up by more than a small share of its time.
+#pragma once
+#include <cstdint>
+
+// Showing may take at most one part in this many of the time between shows.
+constexpr uint64_t SHOW_TIME_SHARE = 25;
+
+struct FramePacer {
+    uint64_t refresh_us = 16667;
+    uint64_t last_show_us = 0;
+    uint64_t show_cost_us = 0;  // smoothed time one show takes
+    bool shown_once = false;
+};
+
+// Time from one show to the next.
+uint64_t show_interval_us(const FramePacer& pacer);
+// Microseconds until a changed frame may be shown; 0 when it may be now.
+uint64_t us_until_show(const FramePacer& pacer, uint64_t now_us);
+// Notes a show that began at start_us and ended at end_us.
+void record_show(FramePacer* pacer, uint64_t start_us, uint64_t end_us);
