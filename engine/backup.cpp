@@ -1,0 +1,137 @@
+#include "engine/backup.h"
+
+#include <cstring>
+
+#include "control/installer_state.h"
+#include "control/messages.h"
+#include "engine/disk_space.h"
+#include "engine/install_report.h"
+#include "engine/path_text.h"
+#include "engine/restore_script.h"
+#include "engine/transfer_sizes.h"
+#include "files/file_services.h"
+#include "resources/resource_list.h"
+
+namespace {
+
+struct BackupPaths {
+    char original[INSTALL_DIR_SIZE];
+    char backup[INSTALL_DIR_SIZE];
+    char temporary[INSTALL_DIR_SIZE];
+};
+
+void build_paths(const InstallEntry& entry, BackupPaths* paths) {
+    *paths = {};
+    const char* name = entry_file_name(entry.source_path);
+    append_text(paths->original, install_dir);
+    append_text(paths->original, "\\");
+    if (entry.dest_dir[0] != '\0') {
+        append_text(paths->original, entry.dest_dir);
+        append_text(paths->original, "\\");
+    }
+    append_text(paths->original, name);
+
+    char directory[INSTALL_DIR_SIZE] = {};
+    append_text(directory, install_dir);
+    append_text(directory, "\\");
+    append_text(directory, BACKUP_DIRECTORY);
+    append_text(directory, "\\");
+    std::memcpy(paths->backup, directory, sizeof directory);
+    append_text(paths->backup, name);
+    std::memcpy(paths->temporary, directory, sizeof directory);
+    append_text(paths->temporary, BACKUP_TEMPORARY);
+}
+
+// Whether the script's first line, "COPY ...\BACK_KES\*.DAT ...\DATA", brings
+// the saved file back; the file layer drops the name's trailing blanks.
+bool restored_by_wildcard(const InstallEntry& entry) {
+    if (std::strcmp(entry.dest_dir, "DATA") != 0) return false;
+    const char* name = entry_file_name(entry.source_path);
+    size_t length = std::strlen(name);
+    while (length > 0 && name[length - 1] == ' ') --length;
+    if (length < 4) return false;
+    const char* suffix = name + length - 4;
+    return suffix[0] == '.' && (suffix[1] == 'D' || suffix[1] == 'd') &&
+           (suffix[2] == 'A' || suffix[2] == 'a') && (suffix[3] == 'T' || suffix[3] == 't');
+}
+
+// A write that fell short: the disk is full when the rest does not fit.
+void report_short_write(uint32_t rest) {
+    if (room_for(rest)) report_unless_raised(MSG_WRITE_ERROR);
+}
+
+// Copies the open original into the open temporary file and flushes it.
+bool copy_into(FileHandle original, FileHandle temporary) {
+    for (;;) {
+        const int32_t got = read_file(original, B_SCREEN, COPY_CHUNK);
+        if (drive_error_raised()) return false;
+        if (got < 0) {
+            report_file_error(MSG_READ_ERROR);
+            return false;
+        }
+        if (got == 0) break;
+        const int32_t put = write_file(temporary, B_SCREEN, static_cast<uint32_t>(got));
+        if (drive_error_raised()) return false;
+        if (put != got) {
+            report_short_write(static_cast<uint32_t>(got - (put > 0 ? put : 0)));
+            return false;
+        }
+    }
+    if (flush_file(temporary) != 0 || drive_error_raised()) {
+        report_unless_raised(MSG_WRITE_ERROR);
+        return false;
+    }
+    return true;
+}
+
+// Writes the backup under the temporary name, then gives it its own name, so
+// that the backup name never holds a partial copy.
+bool save_original(const BackupPaths& paths) {
+    const FileHandle original = open_file(paths.original, OPEN_EXISTING);
+    if (original <= 0 || drive_error_raised()) {
+        if (original > 0) close_file(original);
+        report_unless_raised(MSG_READ_ERROR);
+        return false;
+    }
+    if (file_exists(paths.temporary) >= 0 && delete_file(paths.temporary) != 0) {
+        close_file(original);
+        report_unless_raised(MSG_WRITE_ERROR);
+        return false;
+    }
+    const FileHandle temporary = open_file(paths.temporary, OPEN_CREATE);
+    if (temporary <= 0 || drive_error_raised()) {
+        if (temporary > 0) close_file(temporary);
+        close_file(original);
+        report_unless_raised(MSG_WRITE_ERROR);
+        return false;
+    }
+    const bool copied = copy_into(original, temporary);
+    const bool closed = close_file(temporary) == 0;
+    close_file(original);
+    if (!copied) return false;
+    if (!closed || drive_error_raised() || rename_file(paths.temporary, paths.backup) != 0 ||
+        drive_error_raised()) {
+        report_unless_raised(MSG_WRITE_ERROR);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool backup_original(const InstallEntry& entry) {
+    if (!backup_enabled) return true;
+    BackupPaths paths;
+    build_paths(entry, &paths);
+
+    const bool kept = file_exists(paths.backup) >= 0;
+    if (drive_error_raised()) return false;
+    if (!kept) {
+        const bool present = file_exists(paths.original) >= 0;
+        if (drive_error_raised()) return false;
+        if (!present) return true;  // new with the data disk: nothing to save
+        if (!save_original(paths)) return false;
+    }
+    if (restored_by_wildcard(entry)) return true;
+    return append_restore_line(paths.original, paths.backup);
+}

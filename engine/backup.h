@@ -1,0 +1,18 @@
+// Saving the installed game's file into "BACK_KES" before an entry replaces it.
+#pragma once
+#include "engine/manifest.h"
+
+constexpr const char* BACKUP_DIRECTORY = "BACK_KES";
+// The name a backup is written under until it is complete: no manifest file
+// has it and the restore script's "*.DAT" line does not take it.
+constexpr const char* BACKUP_TEMPORARY = "BACKUP.TMP";
+
+// Makes sure the file that `entry` replaces is safe. True when the entry may
+// go on: backups are off, there is nothing to save, the file was saved, or a
+// backup of it already exists (the game's own file, saved the first time,
+// which is kept). False when the backup could not be completed: the state
+// then says why (STATE_DISK_FULL, or STATE_FILE_ERROR with MSG_READ_ERROR or
+// MSG_WRITE_ERROR, or the critical-error handler's report) and nothing lies
+// under the backup name. A saved file the script's first line does not bring
+// back gets a line of its own.
+bool backup_original(const InstallEntry& entry);

@@ -1,0 +1,30 @@
+#include "engine/directory_entry.h"
+
+#include "control/installer_state.h"
+#include "control/messages.h"
+#include "engine/file_bars.h"
+#include "engine/manifest.h"
+#include "engine/path_text.h"
+#include "files/file_services.h"
+#include "screen/video.h"
+
+void install_directory_entry() {
+    const InstallEntry& entry = InstallManifest[entry_index];
+    char path[INSTALL_DIR_SIZE] = {};
+    append_text(path, install_dir);
+    append_text(path, "\\");
+    append_text(path, entry.source_path);
+
+    // A plain file of that name counts as present too; the handler's report,
+    // if any, is overruled by the directory step's own outcome.
+    if (file_exists(path) < 0 && make_directory(path) != 0) {
+        error_message = message_text(MSG_CANNOT_CREATE_DIR);
+        InstallState = STATE_FILE_ERROR;
+        return;
+    }
+    ++installed_count;
+    ++entry_index;
+    draw_read_bar(FULL_BAR_WIDTH);
+    draw_write_bar(FULL_BAR_WIDTH);
+    present_frame();
+}

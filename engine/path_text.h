@@ -1,0 +1,11 @@
+// Building the engine's paths in fixed buffers.
+#pragma once
+#include <span>
+
+// Appends `text` behind the NUL-ended text in `buffer`, cutting it short
+// rather than running past the buffer.
+void append_text(std::span<char> buffer, const char* text);
+
+// The characters of a source path after its last '/' or '\' (the whole path
+// when it has neither), trailing blanks included.
+const char* entry_file_name(const char* source_path);
