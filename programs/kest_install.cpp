@@ -1,9 +1,9 @@
-#include <cstdio>
-
+#include "control/installer_main.h"
 #include "host/host.h"
 
-int main() {
+int main(int argc, char** argv) {
     if (int refused = host_start()) return refused;
-    std::fprintf(stderr, "kest-install: not built yet\n");
-    return 1;
+    const int status = installer_main(argc, argv) & 0xFF;
+    host_stop();
+    return status;
 }

@@ -1,0 +1,19 @@
+// The install-path field: a one-line editor on install_dir and the check of
+// what was typed.
+#pragma once
+#include <cstdint>
+#include <span>
+
+constexpr const char* DEFAULT_INSTALL_DIR = "C:\\KEST";
+constexpr uint32_t PATH_MAX_CHARS = 350;
+constexpr uint32_t PATH_VISIBLE_CHARS = 24;
+
+// Resets install_dir to the default, edits it until Enter and checks it:
+// STATE_CHECK_ORIGINAL, or STATE_FILE_ERROR with MSG_BAD_PATH. When the
+// program is asked to end while the editor waits, the state is left alone.
+void enter_install_path();
+// Edits the text in buffer, of which the first `length` characters are
+// filled, under the prompt, until Enter. False when the program was asked to
+// end instead.
+bool edit_line(std::span<char> buffer, const char* prompt, uint32_t length);
+void to_upper_char(char& character);

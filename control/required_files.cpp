@@ -1,0 +1,34 @@
+#include "control/required_files.h"
+
+#include <cstdio>
+
+#include "files/file_services.h"
+
+namespace {
+
+struct RequiredFile {
+    const char* path;
+    const char* missing;  // printed as it stands
+};
+
+constexpr RequiredFile REQUIRED_FILES[] = {
+    {"data/mpalette.dat", "\ndata\\mpalette.dat not found\n"},
+    {"data/mpointer.dat", "data\\mpointer.dat not found\n"},
+    {"data/mpointer.tab", "data\\mpointer.tab not found\n"},
+    {"data/mtit.dat", "data\\mtit.dat not found\n"},
+};
+
+}  // namespace
+
+uint32_t check_required_files() {
+    std::printf("\n Loading Data Files...\n");
+    uint32_t errors = 0;
+    for (const RequiredFile& file : REQUIRED_FILES) {
+        if (file_exists(file.path) >= 0) continue;
+        std::printf("%s", file.missing);
+        ++errors;
+    }
+    if (errors != 0) std::printf("\n%d error(s) found cannot run INSTALL \n", int(errors));
+    std::fflush(stdout);
+    return errors;
+}
