@@ -104,6 +104,16 @@ bool matches(const FaultRule& rule, const std::string& path) {
     return fnmatch(rule.glob.c_str(), path.c_str(), FNM_CASEFOLD) == 0;
 }
 
+// A rule covers a directory when its pattern matches the directory or a name
+// in it; the pattern's own last component stands for such a name, as a
+// pattern like "*.DAT" matches its own text.
+bool covers_directory(const FaultRule& rule, const std::string& directory) {
+    size_t slash = rule.glob.rfind('/');
+    std::string name = slash == std::string::npos ? rule.glob : rule.glob.substr(slash + 1);
+    return matches(rule, directory) || matches(rule, directory + "/") ||
+           matches(rule, directory + "/" + name);
+}
+
 bool fires(FaultRule& rule) {
     ++rule.matches;
     if (rule.nth == 0) return true;
@@ -154,7 +164,7 @@ bool planned_free_space(const std::string& directory, uint64_t* free_bytes) {
     for (const FaultRule& rule : plan) {
         if (!rule.space) continue;
         if (first == nullptr) first = &rule;
-        if (matches(rule, directory) || matches(rule, directory + "/")) {
+        if (covers_directory(rule, directory)) {
             *free_bytes = rule.budget;
             return true;
         }

@@ -19,5 +19,6 @@ int planned_failure(FaultOp op, const std::string& path);
 // how many of `count` bytes fit, taken from the budget.
 bool take_planned_space(const std::string& path, uint64_t count, uint64_t* granted);
 // For a free-space answer on `directory`: false without space rules, else the
-// budget left of the first rule covering it (or of the first rule).
+// budget left of the first rule covering it (matching the directory or a name
+// in it), or of the first space rule when none does.
 bool planned_free_space(const std::string& directory, uint64_t* free_bytes);

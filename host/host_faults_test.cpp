@@ -1,5 +1,6 @@
 // The fault plan: which operations fail, when, and how much space is left.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -122,6 +123,8 @@ TEST_F(FaultPlan, FreeSpaceReportsWhatIsLeftOfTheBudget) {
     EXPECT_EQ(path_bytes((root + "/other").c_str()), 5000);
     EXPECT_EQ(path_bytes(root.c_str()), 5000);  // covered by no rule: the first one's
     EXPECT_EQ(free_bytes(4), 5000);
+    ASSERT_EQ(start_with_faults("space:*/other/*:5000,space:*/dos/*.EXE:30000"), 0);
+    EXPECT_EQ(free_bytes(3), 30000);  // a rule for files in the directory covers it
 }
 
 TEST_F(FaultPlan, InjectedFullDiskWritesNothing) {
@@ -169,6 +172,21 @@ TEST_F(FaultPlan, AnEmptyDriveSettingIsRefused) {
     EXPECT_EQ(host_files_start(), 2);
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.find("KEST_DRIVE_D"), 0u) << said;
+}
+
+}  // namespace
+
+namespace {
+
+// /dev/full answers every write with ENOSPC: a real full disk, no plan needed.
+TEST_F(FaultPlan, ARealFullDiskGivesAShortCountAndNoCriticalError) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    install_recording_handler();
+    FileHandle handle = open_file("/dev/full", OPEN_CREATE);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(write_file(handle, "abc", 3), 0);
+    EXPECT_EQ(close_file(handle), 0);
+    EXPECT_TRUE(critical_calls.empty());
 }
 
 }  // namespace
