@@ -41,7 +41,7 @@ bool sdl_video_start(const char** reason) {
 
 void sdl_video_stop() {
     sdl_window_close();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
 }
 
 static void window_size(const SdlSettings& settings, int32_t* w, int32_t* h) {
