@@ -64,6 +64,8 @@ protected:
         data.assign(5, 0xEE);  // the sprite's data does not start at 0
         const std::vector<uint8_t> rows = encode(picture);
         data.insert(data.end(), rows.begin(), rows.end());
+        // Rows of another sprite follow, so reading one row too many shows.
+        for (int i = 0; i < 40; ++i) data.insert(data.end(), {4, 250, 250, 250, 250, 0});
         table = {5, 0, 0, 0, uint8_t(picture.width), uint8_t(picture.height)};
         prepare_sprite_bank(table.data(), table.data() + table.size(), data.data());
     }
@@ -122,6 +124,7 @@ TEST_F(SpriteTest, SpritesAreClippedAtEveryEdgeOfTheClipRectangle) {
         {100, -4, "py -2: rows 2 on from row 0"},
         {100, -3, "-3 halves to -2"},
         {100, 390, "py 195: the first 5 rows"},
+        {100, 368, "py 184: the last row would be row 200"},
         {-6, -4, "top-left corner"},
         {630, 392, "bottom-right corner"},
         {-32, 60, "wholly left"},
@@ -146,7 +149,8 @@ TEST_F(SpriteTest, PositionsCountFromTheClipRectanglesCornerAndClipToItsSize) {
     struct At {
         int16_t x, y;
     };
-    for (const At at : {At{10, 10}, At{190, 90}, At{-10, -10}}) {
+    // (10, 68): the last row would land on row 51 of the clip, still on the surface.
+    for (const At at : {At{10, 10}, At{190, 90}, At{-10, -10}, At{10, 68}, At{170, 10}}) {
         SetUp();
         fill_pattern();
         set_clip_rect(clip.left, clip.top, clip.width, clip.height);
