@@ -52,7 +52,7 @@ bool load_drives(std::string* refused) {
         roots[drive].reset();
         if (value == nullptr) continue;
         if (value[0] == '\0') {
-            *refused = name + ": empty directory";
+            *refused = name + "=: no directory given";
             return false;
         }
         roots[drive] = absolute_host_path(value);

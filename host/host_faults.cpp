@@ -132,7 +132,7 @@ bool load_fault_plan(const char* text, std::string* refused) {
         FaultRule rule;
         if (!parse_rule(part, &rule)) {
             plan.clear();
-            *refused = "KEST_FAULTS: malformed rule \"" + std::string(part) + "\"";
+            *refused = "KEST_FAULTS=" + std::string(text) + ": malformed rule \"" + std::string(part) + "\"";
             return false;
         }
         plan.push_back(rule);
