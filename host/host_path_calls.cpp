@@ -98,6 +98,7 @@ HostStatus platform_change_directory(const FilePath& path, FilePath* now) {
     return status;
 }
 
+// The fault plan sees the source path; the target is replaced.
 HostStatus platform_rename(const FilePath& from, const FilePath& to) {
     HostPath source;
     HostPath target;
