@@ -1,0 +1,74 @@
+#include "tools/mkdemo/picture.h"
+
+#include <algorithm>
+
+bool inside_picture(int x, int y) {
+    return x >= 0 && x < PICTURE_WIDTH && y >= 0 && y < PICTURE_HEIGHT;
+}
+
+void put_pixel(Picture& picture, int x, int y, uint8_t colour) {
+    if (inside_picture(x, y)) picture[static_cast<uint32_t>(y * PICTURE_WIDTH + x)] = colour;
+}
+
+uint8_t pixel_at(const Picture& picture, int x, int y) {
+    return picture[static_cast<uint32_t>(y * PICTURE_WIDTH + x)];
+}
+
+void fill_box(Picture& picture, Box box, uint8_t colour) {
+    for (int y = box.top; y < box.top + box.height; ++y) {
+        for (int x = box.left; x < box.left + box.width; ++x) put_pixel(picture, x, y, colour);
+    }
+}
+
+namespace {
+
+// Even-odd test of the pixel centre (x + 1/2, y + 1/2), in doubled coordinates.
+bool centre_inside(std::span<const Point> corners, int x, int y) {
+    const long px = 2L * x + 1;
+    const long py = 2L * y + 1;
+    bool inside = false;
+    for (size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
+        const long xi = 2L * corners[i].x, yi = 2L * corners[i].y;
+        const long xj = 2L * corners[j].x, yj = 2L * corners[j].y;
+        if ((yi > py) == (yj > py)) continue;
+        // Crossing to the right of the centre: px < xi + (py - yi) * (xj - xi) / (yj - yi).
+        const long lhs = (px - xi) * (yj - yi);
+        const long rhs = (py - yi) * (xj - xi);
+        if (yj > yi ? lhs < rhs : lhs > rhs) inside = !inside;
+    }
+    return inside;
+}
+
+}  // namespace
+
+void fill_polygon(Picture& picture, std::span<const Point> corners, uint8_t colour) {
+    if (corners.size() < 3) return;
+    int left = corners[0].x, right = corners[0].x, top = corners[0].y, bottom = corners[0].y;
+    for (const Point& p : corners) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (centre_inside(corners, x, y)) put_pixel(picture, x, y, colour);
+        }
+    }
+}
+
+void fill_ellipse(Picture& picture, Point centre, int radius_x, int radius_y, uint8_t colour) {
+    const long rx2 = long{radius_x} * radius_x, ry2 = long{radius_y} * radius_y;
+    for (int dy = -radius_y; dy <= radius_y; ++dy) {
+        for (int dx = -radius_x; dx <= radius_x; ++dx) {
+            if (dx * dx * ry2 + dy * dy * rx2 <= rx2 * ry2) {
+                put_pixel(picture, centre.x + dx, centre.y + dy, colour);
+            }
+        }
+    }
+}
+
+int dither_threshold(int x, int y) {
+    constexpr int BAYER[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    return BAYER[y & 3][x & 3];
+}

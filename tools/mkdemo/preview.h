@@ -1,0 +1,7 @@
+// preview.png: the title picture as the installer shows it, with both pointers.
+#pragma once
+#include <string>
+
+#include "tools/mkdemo/screen_files.h"
+
+bool write_preview(const std::string& path, const ScreenFiles& files);
