@@ -48,6 +48,7 @@ TEST_F(HostStartTest, RefusedSettingsAnswerTwoWithOneLineNamingThem) {
         {"KEST_MOUSE", "", nullptr, "KEST_MOUSE=: "},
         {"KEST_SCRIPT", script_value.c_str(), "key ENTER\nfly away\n", "KEST_SCRIPT="},
         {"KEST_SCRIPT", "/nonexistent/script", nullptr, "KEST_SCRIPT=/nonexistent/script: "},
+        {"KEST_SCRIPT", "/", nullptr, "KEST_SCRIPT=/: "},
         {"KEST_TRACE", "/nonexistent/dir/trace", nullptr, "KEST_TRACE=/nonexistent/dir/trace: "},
     };
     for (const Case& c : cases) {

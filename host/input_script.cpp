@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <iterator>
 #include <vector>
 
 #include "control/installer_state.h"
@@ -259,6 +257,18 @@ void run(bool at_poll) {
         execute(script.commands[script.next++], at_poll);
 }
 
+// False when the file cannot be opened or read (a directory, for one).
+bool read_whole_file(const char* path, std::string& text) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return false;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
+    const bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    return ok;
+}
+
 }  // namespace
 
 bool script_parse(std::string_view text, const std::string& base_dir, std::string& error) {
@@ -284,10 +294,9 @@ bool script_parse(std::string_view text, const std::string& base_dir, std::strin
 }
 
 bool script_load(const char* path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.is_open() || in.bad()) {
-        script_reset();
+    script_reset();
+    std::string text;
+    if (!read_whole_file(path, text)) {
         error = "cannot read the file";
         return false;
     }
