@@ -1,0 +1,182 @@
+#include "engine/backup.h"
+
+#include "engine/engine_fixture.h"
+#include "engine/original_check.h"
+
+namespace {
+
+class BackupTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        for (uint16_t i : {ENTRY_RECONFIG, ENTRY_HSPR_TAB, ENTRY_HSPR_DAT, ENTRY_SOUND_DAT})
+            put(source_file(i), "data disk " + std::to_string(i));
+        start_script();
+    }
+    void start_script() {
+        write_restore_header();
+        InstallState = STATE_INSTALLING;
+    }
+    std::string script() const { return content_of("c/KEST/restkes.bat"); }
+    static std::string header() { return "COPY C:\\KEST\\BACK_KES\\*.DAT C:\\KEST\\DATA\r\n\r\n"; }
+    static std::string line(const std::string& original, const std::string& name) {
+        return "COPY C:\\KEST\\BACK_KES\\" + name + "  C:\\KEST\\" + original + "\r\n";
+    }
+};
+
+// Which saved files get a line of their own: all but the .DAT files of DATA,
+// which the header's wildcard brings back.
+TEST_F(BackupTest, SavesTheReplacedFileAndLinesWhatTheWildcardMisses) {
+    struct Case {
+        uint16_t entry;
+        const char* original;  // below C:\KEST
+        const char* name;
+        const char* content;
+        std::string line;
+    } cases[] = {
+        {ENTRY_RECONFIG, "RECONFIG.EXE", "RECONFIG.EXE", "game exe", line("RECONFIG.EXE", "RECONFIG.EXE")},
+        {ENTRY_HSPR_TAB, "DATA/HSPR-0-D.TAB", "HSPR-0-D.TAB", "game tab", line("DATA\\HSPR-0-D.TAB", "HSPR-0-D.TAB")},
+        {ENTRY_HSPR_DAT, "DATA/HSPR-0-D.DAT", "HSPR-0-D.DAT", "game dat", ""},
+        {ENTRY_SOUND_DAT, "DATA/SOUND-D.DAT", "SOUND-D.DAT", "game sound", ""},
+    };
+    std::string expected = header();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(std::string("c/KEST/") + c.original, c.content);
+        install(c.entry);
+        EXPECT_EQ(InstallState, STATE_INSTALLING);
+        EXPECT_EQ(entry_index, c.entry + 1);
+        EXPECT_EQ(last_backed_up_index, c.entry);
+        EXPECT_EQ(content_of(std::string("c/KEST/BACK_KES/") + c.name), c.content);
+        EXPECT_EQ(content_of(std::string("c/KEST/") + c.original), "data disk " + std::to_string(c.entry));
+        expected += c.line;
+    }
+    // SOUND-D.TAB's trailing blank is kept in the line, as in every path built
+    // from the entry.
+    EXPECT_EQ(script(), expected);
+    EXPECT_FALSE(exists("c/KEST/BACK_KES/BACKUP.TMP"));
+}
+
+TEST_F(BackupTest, NothingIsSavedForANewFileAndAnEmptyOriginalIsSaved) {
+    install(ENTRY_HSPR_TAB);  // no original yet
+    EXPECT_EQ(InstallState, STATE_INSTALLING);
+    EXPECT_TRUE(backup_dir_empty());
+    EXPECT_EQ(script(), header());
+
+    put("c/KEST/RECONFIG.EXE", "");
+    install(ENTRY_RECONFIG);
+    EXPECT_EQ(InstallState, STATE_INSTALLING);
+    EXPECT_TRUE(exists("c/KEST/BACK_KES/RECONFIG.EXE"));
+    EXPECT_EQ(content_of("c/KEST/BACK_KES/RECONFIG.EXE"), "");
+    EXPECT_EQ(script(), header() + line("RECONFIG.EXE", "RECONFIG.EXE"));
+}
+
+// With the switch N nothing of the backup runs: a fault on any of its
+// operations would show.
+TEST_F(BackupTest, WithoutBackupsNothingIsReadTestedOrWritten) {
+    put("c/KEST/RECONFIG.EXE", "game exe");
+    backup_enabled = false;
+    ASSERT_EQ(start_files("stat:*/BACK_KES/*:EIO,open:*/KEST/RECONFIG.EXE:EIO,create:*/BACK_KES/*:EIO"), 0);
+    install(ENTRY_RECONFIG);
+    EXPECT_EQ(InstallState, STATE_INSTALLING);
+    EXPECT_EQ(content_of("c/KEST/RECONFIG.EXE"), "data disk 2");
+    EXPECT_TRUE(backup_dir_empty());
+    EXPECT_EQ(script(), header());
+}
+
+// The game's own file, saved by an earlier run, is never replaced by what
+// that run installed; the fresh script still brings it back.
+TEST_F(BackupTest, AnExistingBackupIsKeptAndLinedInTheFreshScript) {
+    put("c/KEST/BACK_KES/RECONFIG.EXE", "game exe");
+    put("c/KEST/RECONFIG.EXE", "installed by the first run");
+    install(ENTRY_RECONFIG);
+    EXPECT_EQ(InstallState, STATE_INSTALLING);
+    EXPECT_EQ(content_of("c/KEST/BACK_KES/RECONFIG.EXE"), "game exe");
+    EXPECT_EQ(script(), header() + line("RECONFIG.EXE", "RECONFIG.EXE"));
+
+    // A second run in the same program run: the header starts it afresh, so
+    // the same index gets its line again.
+    start_script();
+    install(ENTRY_RECONFIG);
+    EXPECT_EQ(InstallState, STATE_INSTALLING);
+    EXPECT_EQ(content_of("c/KEST/BACK_KES/RECONFIG.EXE"), "game exe");
+    EXPECT_EQ(script(), header() + line("RECONFIG.EXE", "RECONFIG.EXE"));
+}
+
+TEST_F(BackupTest, ALeftoverTemporaryFileIsRemovedFirst) {
+    put("c/KEST/BACK_KES/BACKUP.TMP", "half of an earlier attempt");
+    put("c/KEST/RECONFIG.EXE", "game exe");
+    ASSERT_EQ(start_files("remove:*/BACKUP.TMP:EACCES"), 0);
+    start_script();
+    install(ENTRY_RECONFIG);
+    EXPECT_EQ(InstallState, STATE_FILE_ERROR);
+    EXPECT_EQ(error_message, MSG_WRITE_ERROR.text[LANGUAGE_ENGLISH]);
+    EXPECT_EQ(content_of("c/KEST/RECONFIG.EXE"), "game exe");
+
+    ASSERT_EQ(start_files(""), 0);
+    start_script();
+    install(ENTRY_RECONFIG);
+    EXPECT_EQ(InstallState, STATE_INSTALLING);
+    EXPECT_EQ(content_of("c/KEST/BACK_KES/RECONFIG.EXE"), "game exe");
+    EXPECT_FALSE(exists("c/KEST/BACK_KES/BACKUP.TMP"));
+}
+
+// A backup that cannot be completed stops the entry before the original is
+// touched and leaves nothing under the backup name.
+TEST_F(BackupTest, AnIncompleteBackupStopsTheEntry) {
+    const std::string original = std::string(70000, 'g');
+    struct Case {
+        const char* faults;
+        uint8_t state;
+        const char* message;  // nullptr: none checked (disk full)
+    } cases[] = {
+        {"space:*/c/*:40000", STATE_DISK_FULL, nullptr},
+        {"write:*/BACKUP.TMP:EACCES:2", STATE_FILE_ERROR, "ERROR WHEN WRITING FILE"},
+        {"flush:*/BACKUP.TMP:EACCES", STATE_FILE_ERROR, "ERROR WHEN WRITING FILE"},
+        {"rename:*:EACCES", STATE_FILE_ERROR, "ERROR WHEN WRITING FILE"},
+        {"create:*/BACKUP.TMP:EACCES", STATE_FILE_ERROR, "ERROR WHEN WRITING FILE"},
+        {"open:*/KEST/RECONFIG.EXE:EACCES", STATE_FILE_ERROR, "ERROR WHEN READING FILE"},
+        {"read:*/KEST/RECONFIG.EXE:EACCES:2", STATE_FILE_ERROR, "ERROR WHEN READING FILE"},
+        {"create:*/BACKUP.TMP:EROFS", STATE_INSERT_DISK, "HARD DRIVE C: IS PROTECTED !!"},
+        {"write:*/BACKUP.TMP:ENOMEDIUM", STATE_INSERT_DISK, "DISK HAS BEEN REMOVED"},
+        {"read:*/KEST/RECONFIG.EXE:EIO", STATE_FILE_ERROR, "ERROR WHEN READING FILE"},
+        {"stat:*/BACK_KES/RECONFIG.EXE:ENOMEDIUM", STATE_INSERT_DISK, "DISK HAS BEEN REMOVED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        put("c/KEST/RECONFIG.EXE", original);
+        ASSERT_EQ(start_files(c.faults), 0);
+        start_script();
+        install(ENTRY_RECONFIG);
+        EXPECT_EQ(InstallState, c.state);
+        if (c.message != nullptr) {
+            EXPECT_STREQ(error_message, c.message);
+        }
+        EXPECT_EQ(entry_index, ENTRY_RECONFIG);
+        EXPECT_EQ(last_backed_up_index, -1);
+        EXPECT_FALSE(exists("c/KEST/BACK_KES/RECONFIG.EXE"));
+        EXPECT_EQ(content_of("c/KEST/RECONFIG.EXE"), original);
+        EXPECT_EQ(script(), header());
+    }
+    // Once the fault is gone the entry saves the game's file and installs.
+    ASSERT_EQ(start_files(""), 0);
+    start_script();
+    install(ENTRY_RECONFIG);
+    EXPECT_EQ(InstallState, STATE_INSTALLING);
+    EXPECT_EQ(content_of("c/KEST/BACK_KES/RECONFIG.EXE"), original);
+    EXPECT_EQ(content_of("c/KEST/RECONFIG.EXE"), "data disk 2");
+}
+
+TEST_F(BackupTest, AScriptLineThatCannotBeFlushedStopsTheEntry) {
+    put("c/KEST/RECONFIG.EXE", "game exe");
+    ASSERT_EQ(start_files("flush:*restkes.bat:EACCES:2"), 0);  // the header's flush passes
+    start_script();
+    ASSERT_EQ(InstallState, STATE_INSTALLING);
+    install(ENTRY_RECONFIG);
+    EXPECT_EQ(InstallState, STATE_FILE_ERROR);
+    EXPECT_EQ(error_message, MSG_WRITE_ERROR.text[LANGUAGE_ENGLISH]);
+    EXPECT_EQ(entry_index, ENTRY_RECONFIG);
+    EXPECT_EQ(content_of("c/KEST/RECONFIG.EXE"), "game exe");
+}
+
+}  // namespace
