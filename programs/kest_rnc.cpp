@@ -1,6 +1,138 @@
+// kest-rnc: packs, unpacks and describes RNC method-1 files.
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <span>
+#include <string>
+#include <vector>
 
-int main() {
-    std::fprintf(stderr, "kest-rnc: not built yet\n");
+#include "resources/rnc.h"
+#include "resources/rnc_pack.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "kest-rnc: %s\n", message.c_str());
     return 1;
+}
+
+bool read_whole(const char* path, Bytes& out) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    out.clear();
+    uint8_t block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) out.insert(out.end(), block, block + got);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool write_whole(const char* path, std::span<const uint8_t> data) {
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+struct Unpacked {
+    RncHeader header{};
+    std::unique_ptr<uint8_t[]> data;
+    bool unpacked = false;  // false: malformed, or no memory for it
+    bool unpacked_crc_ok = false;
+    bool packed_crc_ok = false;
+};
+
+// The caller has made sure the file has a header.
+Unpacked unpack_file(const Bytes& file) {
+    Unpacked u;
+    read_rnc_header(file.data(), static_cast<uint32_t>(file.size()), &u.header);
+    uint64_t packed_end = uint64_t{RNC_HEADER_SIZE} + u.header.packed_size;
+    if (packed_end <= file.size()) {
+        std::span<const uint8_t> packed(file.data() + RNC_HEADER_SIZE, u.header.packed_size);
+        u.packed_crc_ok = rnc_crc(packed) == u.header.packed_crc;
+    }
+    u.data.reset(new (std::nothrow) uint8_t[u.header.unpacked_size + size_t{1}]);
+    if (!u.data) return u;
+    uint32_t result = unpack_rnc(file.data(), static_cast<uint32_t>(file.size()), u.data.get(),
+                                 u.header.unpacked_size);
+    u.unpacked = result == u.header.unpacked_size && result != RNC_FAILED;
+    if (u.unpacked) {
+        u.unpacked_crc_ok =
+            rnc_crc(std::span(u.data.get(), u.header.unpacked_size)) == u.header.unpacked_crc;
+    }
+    return u;
+}
+
+bool load_packed(const char* path, Bytes& file, std::string& error) {
+    if (!read_whole(path, file)) {
+        error = std::string("cannot read ") + path;
+        return false;
+    }
+    RncHeader header;
+    if (file.size() > UINT32_MAX ||
+        !read_rnc_header(file.data(), static_cast<uint32_t>(file.size()), &header)) {
+        error = std::string(path) + " is not an RNC method-1 file";
+        return false;
+    }
+    return true;
+}
+
+int pack(const char* in, const char* out) {
+    Bytes data;
+    if (!read_whole(in, data)) return fail(std::string("cannot read ") + in);
+    Bytes file;
+    if (pack_rnc(data, file) != 0) {
+        return fail(std::string(in) + " cannot be packed for in-place unpacking (leeway over 255)");
+    }
+    if (!write_whole(out, file)) return fail(std::string("cannot write ") + out);
+    return 0;
+}
+
+// Refuses damaged files: both check values must hold.
+int unpack(const char* in, const char* out) {
+    Bytes file;
+    std::string error;
+    if (!load_packed(in, file, error)) return fail(error);
+    Unpacked u = unpack_file(file);
+    if (!u.data) return fail(std::string("not enough memory to unpack ") + in);
+    if (!u.packed_crc_ok) return fail(std::string(in) + ": packed data do not match their check value");
+    if (!u.unpacked) return fail(std::string(in) + ": packed data are malformed");
+    if (!u.unpacked_crc_ok) return fail(std::string(in) + ": unpacked data do not match their check value");
+    if (!write_whole(out, std::span(u.data.get(), u.header.unpacked_size))) {
+        return fail(std::string("cannot write ") + out);
+    }
+    return 0;
+}
+
+// A check value is "ok" only when the data it covers are there (and, for
+// the unpacked one, unpack); a malformed file is described, then refused.
+int info(const char* path) {
+    Bytes file;
+    std::string error;
+    if (!load_packed(path, file, error)) return fail(error);
+    Unpacked u = unpack_file(file);
+    const RncHeader& h = u.header;
+    std::printf("method 1\nunpacked %u\npacked %u\nleeway %u\nchunks %u\n", h.unpacked_size,
+                h.packed_size, h.leeway, h.chunk_count == 0 ? 256u : h.chunk_count);
+    std::printf("crc-unpacked %04X %s\n", h.unpacked_crc, u.unpacked_crc_ok ? "ok" : "bad");
+    std::printf("crc-packed %04X %s\n", h.packed_crc, u.packed_crc_ok ? "ok" : "bad");
+    std::fflush(stdout);
+    if (!u.data) return fail(std::string("not enough memory to unpack ") + path);
+    if (!u.unpacked) return fail(std::string(path) + ": packed data are malformed");
+    return 0;
+}
+
+int usage() { return fail("usage: kest-rnc pack IN OUT | unpack IN OUT | info FILE"); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "pack") == 0) return pack(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "unpack") == 0) return unpack(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "info") == 0) return info(argv[2]);
+    return usage();
 }

@@ -28,5 +28,5 @@ extern LoadEntry RESOURCE_LIST[RESOURCE_ROWS];
 
 int load_resource_list(LoadEntry* list);      // number of failed rows
 int load_resource_entry(LoadEntry* entry);    // 1 loaded, 0 not opened, -1 no memory
-int32_t resource_file_size(LoadEntry* entry); // content size, or -1
+int64_t resource_file_size(LoadEntry* entry); // content size (up to 4 GiB - 1), or -1
 void free_resource_list(LoadEntry* list);

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "resources/rnc.h"
+#include "resources/rnc_pack.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class KestRnc : public testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override {
+        dir = fs::path(testing::TempDir()) /
+              ("kest_rnc_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string path(const char* name) const { return (dir / name).string(); }
+
+    void write(const char* name, const Bytes& data) const {
+        std::ofstream(path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    }
+    Bytes read(const char* name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string text(const char* name) const {
+        Bytes b = read(name);
+        return std::string(b.begin(), b.end());
+    }
+
+    Outcome run(const std::string& arguments) const {
+        std::string command = std::string(KEST_RNC_BIN) + " " + arguments + " >" + path("stdout") +
+                              " 2>" + path("stderr");
+        int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text("stdout"), text("stderr")};
+    }
+};
+
+Bytes sample_text() {
+    std::string s;
+    for (int i = 0; i < 3000; ++i) s += "line " + std::to_string(i * 7 % 1000) + " of the data disk\n";
+    return Bytes(s.begin(), s.end());
+}
+
+std::string hex4(uint16_t v) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%04X", v);
+    return buffer;
+}
+
+TEST_F(KestRnc, PackDescribeAndUnpack) {
+    Bytes data = sample_text();
+    write("plain", data);
+    Outcome packed = run("pack " + path("plain") + " " + path("packed"));
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(packed.err, "");
+
+    Bytes file = read("packed");
+    RncHeader h{};
+    ASSERT_TRUE(read_rnc_header(file.data(), static_cast<uint32_t>(file.size()), &h));
+    EXPECT_LT(file.size(), data.size() / 4);
+    Outcome described = run("info " + path("packed"));
+    EXPECT_EQ(described.status, 0);
+    EXPECT_EQ(described.out, "method 1\nunpacked " + std::to_string(data.size()) + "\npacked " +
+                                 std::to_string(file.size() - RNC_HEADER_SIZE) + "\nleeway " +
+                                 std::to_string(h.leeway) + "\nchunks 1\ncrc-unpacked " +
+                                 hex4(rnc_crc(data)) + " ok\ncrc-packed " +
+                                 hex4(rnc_crc(std::span(file).subspan(RNC_HEADER_SIZE))) + " ok\n");
+
+    Outcome unpacked = run("unpack " + path("packed") + " " + path("again"));
+    EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+    EXPECT_TRUE(read("again") == data);
+}
+
+TEST_F(KestRnc, InfoMarksCheckValuesThatDoNotHold) {
+    Bytes file;
+    ASSERT_EQ(pack_rnc(sample_text(), file), 0);
+    file[12] ^= 0xFF;  // the unpacked data's check value
+    write("wrong_crc", file);
+    Outcome described = run("info " + path("wrong_crc"));
+    EXPECT_EQ(described.status, 0);
+    EXPECT_NE(described.out.find("\ncrc-unpacked " + hex4(static_cast<uint16_t>(file[12] << 8 | file[13])) +
+                                 " bad\ncrc-packed "),
+              std::string::npos)
+        << described.out;
+    EXPECT_NE(described.out.find(" ok\n", described.out.find("crc-packed")), std::string::npos);
+}
+
+TEST_F(KestRnc, FailuresExitOneWithOneLine) {
+    Bytes packed;
+    ASSERT_EQ(pack_rnc(sample_text(), packed), 0);
+    Bytes wrong_crc = packed;
+    wrong_crc[13] ^= 0x01;
+    Bytes damaged = packed;
+    damaged[RNC_HEADER_SIZE + 40] ^= 0x20;
+    Bytes truncated(packed.begin(), packed.end() - 10);
+    std::mt19937 random(9);
+    Bytes noise(600000);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+    write("text", sample_text());
+    write("wrong_crc", wrong_crc);
+    write("damaged", damaged);
+    write("truncated", truncated);
+    write("noise", noise);
+
+    const std::string cases[] = {
+        "unpack " + path("missing") + " " + path("out"),
+        "info " + path("missing"),
+        "pack " + path("missing") + " " + path("out"),
+        "unpack " + path("text") + " " + path("out"),
+        "info " + path("text"),
+        "unpack " + path("wrong_crc") + " " + path("out"),
+        "unpack " + path("damaged") + " " + path("out"),
+        "unpack " + path("truncated") + " " + path("out"),
+        "info " + path("truncated"),
+        "pack " + path("noise") + " " + path("out"),
+        "pack " + path("text") + " " + path("no_such_dir/out"),
+        "frobnicate " + path("text"),
+    };
+    for (const std::string& arguments : cases) {
+        SCOPED_TRACE(arguments);
+        Outcome r = run(arguments);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("kest-rnc: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(fs::exists(path("out")));
+    }
+}
+
+}  // namespace
