@@ -10,7 +10,7 @@ namespace {
 // One wing, the viewer's left, relative to the body centre: long, narrow and
 // pointed, raised as a hovering falcon holds it.
 constexpr Point LEFT_WING[] = {{-2, -6}, {-9, -12}, {-17, -16}, {-24, -19}, {-30, -20},
-                               {-26, -15}, {-20, -9}, {-14, -4}, {-8, 0}, {-3, 4}};
+                               {-26, -15}, {-20, -8}, {-14, -2}, {-8, 2}, {-3, 5}};
 // The tail, long and fanned out.
 constexpr Point TAIL[] = {{-2, 7}, {2, 7}, {6, 21}, {3, 22}, {0, 23}, {-3, 22}, {-6, 21}};
 

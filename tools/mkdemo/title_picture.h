@@ -6,6 +6,6 @@
 
 // Where the installer draws its texts and bars: kept calm and dark.
 constexpr Box TEXT_AREA{77, 60, 174, 66};  // columns 77..250, rows 60..125
-constexpr Box PANEL_BOX{70, 55, 188, 76};  // the panel behind it, rim included
+constexpr Box PANEL_BOX{70, 55, 188, 82};  // behind it and the bars below it, rim included
 
 void build_title_picture(Picture& picture, uint64_t seed);
