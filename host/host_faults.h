@@ -15,8 +15,10 @@ bool load_fault_plan(const char* text, std::string* refused);
 // The errno that the plan makes this operation fail with, or 0. The first
 // failure rule whose operation and pattern match applies and counts the match.
 int planned_failure(FaultOp op, const std::string& path);
-// Space rules. For a write to `path`: false when no rule covers the file, else
-// how many of `count` bytes fit, taken from the budget.
+// Space rules, consulted after the failure rules: a write that no failure rule
+// fails still uses the budget of the first space rule covering its file.
+// False when no rule covers the file, else how many of `count` bytes fit,
+// taken from the budget.
 bool take_planned_space(const std::string& path, uint64_t count, uint64_t* granted);
 // For a free-space answer on `directory`: false without space rules, else the
 // budget left of the first rule covering it (matching the directory or a name
