@@ -9,10 +9,10 @@ namespace {
 
 // One wing, the viewer's left, relative to the body centre: long, narrow and
 // pointed, raised as a hovering falcon holds it.
-constexpr Point LEFT_WING[] = {{-2, -6}, {-9, -12}, {-17, -16}, {-24, -19}, {-30, -20},
-                               {-26, -15}, {-20, -8}, {-14, -2}, {-8, 2}, {-3, 5}};
+constexpr Point LEFT_WING[] = {{-2, -6}, {-8, -12}, {-15, -16}, {-21, -19}, {-27, -21},
+                               {-23, -15}, {-18, -8}, {-13, -2}, {-7, 2}, {-3, 5}};
 // The tail, long and fanned out.
-constexpr Point TAIL[] = {{-2, 7}, {2, 7}, {6, 21}, {3, 22}, {0, 23}, {-3, 22}, {-6, 21}};
+constexpr Point TAIL[] = {{-2, 7}, {2, 7}, {7, 20}, {4, 22}, {0, 23}, {-4, 22}, {-7, 20}};
 
 std::vector<Point> placed(std::span<const Point> shape, Point centre, bool mirrored) {
     std::vector<Point> out;
@@ -33,7 +33,7 @@ void paint_kestrel(Picture& picture, Point centre) {
     fill_polygon(shape, placed(LEFT_WING, centre, true), MARK);
     fill_polygon(shape, placed(TAIL, centre, false), MARK);
     fill_ellipse(shape, {centre.x, centre.y + 1}, 3, 8, MARK);
-    fill_ellipse(shape, {centre.x, centre.y - 8}, 3, 3, MARK);
+    fill_ellipse(shape, {centre.x, centre.y - 9}, 3, 4, MARK);
 
     for (int y = 0; y < PICTURE_HEIGHT; ++y) {
         for (int x = 0; x < PICTURE_WIDTH; ++x) {

@@ -2,5 +2,5 @@
 #pragma once
 #include "tools/mkdemo/picture.h"
 
-// `centre` is the middle of the body; the wings span 58 pixels.
+// `centre` is the middle of the body; the wings span 55 pixels.
 void paint_kestrel(Picture& picture, Point centre);

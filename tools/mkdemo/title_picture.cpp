@@ -11,7 +11,7 @@
 namespace {
 
 constexpr Point SUN_CENTRE{289, 140};
-constexpr Point KESTREL_CENTRE{289, 100};
+constexpr Point KESTREL_CENTRE{291, 100};
 
 constexpr LetterStyle TITLE_STYLE{5, 4, 5, TITLE_FACE_FIRST, TITLE_FACE_SHADES, TITLE_HIGHLIGHT,
                                   INK_OUTLINE, TITLE_SHADOW, 2};
