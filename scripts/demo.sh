@@ -1,4 +1,97 @@
 #!/bin/sh
-# The main job; filled in as the installer comes together.
+# make demo: writes the demo world, installs the data disk into it on the
+# headless host with a scripted English run, keeps a picture of every screen
+# it passes, and says what was installed where.
+#   scripts/demo.sh BUILD_DIR
 set -eu
-echo "built everything in $1; the installer cannot run yet"
+
+build=$(cd "${1:?usage: demo.sh BUILD_DIR}" && pwd)
+demo=$build/demo
+world=$demo/world
+shots=$demo/shots
+work=$demo/runs
+
+rm -rf "$world" "$shots" "$work"
+mkdir -p "$shots" "$work"
+"$build/kest-mkdemo" "$world"
+# The side runs get a drive C: of their own, so the world shows one installation.
+cp -R "$world/c" "$work/c"
+
+# One headless run of the installer in the world: run NAME DRIVE_C SCRIPT [FAULTS].
+run() {
+    name=$1
+    printf '%s\n' "$3" >"$work/$name.script"
+    status=0
+    (cd "$world/disk" &&
+        env -u DISPLAY -u WAYLAND_DISPLAY KEST_HOST=headless KEST_DRIVE_C="$2" \
+            KEST_SCRIPT="$work/$name.script" KEST_TRACE="$work/$name.trace" \
+            ${4:+KEST_FAULTS="$4"} "$build/kest-install" >"$work/$name.out" 2>"$work/$name.err") ||
+        status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "demo: the $name run ended with status $status" >&2
+        cat "$work/$name.err" >&2
+        exit 1
+    fi
+}
+
+# The installation: title, path field, the check, a file in the middle of
+# its copy, the end screen.
+run install "$world/c" "
+wait 1
+snap $shots/1-title.png
+key ENTER
+until STATE_PATH_ENTRY
+wait 2
+snap $shots/2-path-entry.png
+key ENTER
+until STATE_CHECK_ORIGINAL
+wait 30
+snap $shots/3-checking.png
+until STATE_INSTALLING
+wait 40
+snap $shots/4-installing.png
+until STATE_FINISHED
+wait 1
+snap $shots/5-finished.png
+key ESC"
+
+# A mistyped path: the report, then the question.
+run bad-path "$work/c" "
+key ENTER
+until STATE_PATH_ENTRY
+wait 1
+type \\GAME
+key ENTER
+until STATE_FILE_ERROR
+wait 1
+snap $shots/6-bad-path.png
+wait 1
+snap $shots/7-ask-again.png
+key N"
+
+# The data disk taken out while a file is read: the disk prompt, in French.
+run disk-prompt "$work/c" "
+key F
+key ENTER
+until STATE_PATH_ENTRY
+wait 1
+key ENTER
+until STATE_WAIT_RETRY
+snap $shots/8-disk-prompt-french.png
+key ESC" "read:*/datadisk/GAME39.DAT:ENOMEDIUM"
+
+kest=$(find "$world/c" -maxdepth 1 -iname kest)
+echo
+echo "Installed into $kest (drive C: is $world/c):"
+(cd "$kest" && find . -type f ! -path './BACK_KES/*' | sort | sed 's|^\./||' | while read -r f; do
+    printf '  %-28s %9s bytes\n' "$f" "$(wc -c <"$f")"
+done)
+echo "Saved originals in BACK_KES:"
+(cd "$kest/BACK_KES" && for f in *; do printf '  %-28s %9s bytes\n' "$f" "$(wc -c <"$f")"; done)
+echo "restkes.bat:"
+sed 's/\r$//; s/^/  /' "$kest/restkes.bat"
+steps=$(grep -c '^step' "$work/install.trace")
+echo "The installation took $steps steps: $(tail -n 1 "$work/install.trace")"
+echo
+echo "Screens:"
+for f in "$shots"/*.png; do echo "  $f"; done

@@ -1,0 +1,221 @@
+// Whole installations in the demo world, and the ways a run is interrupted.
+#include <numeric>
+
+#include "control/installer_run_fixture.h"
+#include "engine/manifest.h"
+
+namespace {
+
+std::vector<uint16_t> entries_of_run(bool french) {
+    std::vector<uint16_t> run(46);
+    std::iota(run.begin(), run.end(), uint16_t{0});
+    for (uint16_t i = 0; i < 23; ++i) run.push_back(uint16_t((french ? 70 : 46) + i));
+    return run;
+}
+
+std::string file_name(const InstallEntry& e) {
+    const std::string source = e.source_path;
+    return source.substr(source.rfind('/') + 1);  // trailing blanks kept
+}
+
+// The manifest entries the trace shows installed, in order.
+std::vector<uint16_t> installed_entries(const RunResult& r) {
+    std::vector<uint16_t> out;
+    uint32_t count = 0;
+    for (const TraceStep& s : r.steps) {
+        if (s.state == "STATE_INSTALLING" && s.count == count + 1) out.push_back(uint16_t(s.entry - 1));
+        count = s.count;
+    }
+    return out;
+}
+
+struct FullRun {
+    const char* name;
+    friend void PrintTo(const FullRun& c, std::ostream* os) { *os << c.name; }
+    const char* language_keys;
+    std::vector<std::string> args;
+    bool french;
+    bool backups;
+};
+
+class FullInstallation : public InstallerRun, public testing::WithParamInterface<FullRun> {};
+
+TEST_P(FullInstallation, InstallsEveryEntryAndSavesTheOriginals) {
+    const FullRun& p = GetParam();
+    args = p.args;
+    const fs::path pristine = shared_world() / "c";
+    const RunResult r = run(std::string(p.language_keys) +
+                            "until STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
+                            "until STATE_FINISHED\nwait 1\ndump " + dump_path("end.raw") + "\nkey ESC\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_TRUE(r.bad_lines.empty());
+
+    const std::vector<uint16_t> run_entries = entries_of_run(p.french);
+    EXPECT_EQ(run_entries, installed_entries(r));
+    const TraceStep* marker = nullptr;
+    for (const TraceStep& s : r.steps)
+        if (s.state == "STATE_INSTALLING") marker = &s;
+    ASSERT_NE(nullptr, marker);
+    EXPECT_EQ("STATE_COMPLETE", marker->next);
+    EXPECT_EQ(p.french ? 93u : 69u, marker->entry);
+    EXPECT_EQ(69u, marker->count);
+    ASSERT_TRUE(r.end.has_value());
+    EXPECT_EQ(1, r.end->complete);
+    const fs::path kest = *find_nocase(c, "KEST");
+    EXPECT_EQ(fs::canonical(kest), fs::canonical(r.end->cwd));
+
+    const std::string d = "C:\\KEST";
+    std::string script = "COPY " + d + "\\BACK_KES\\*.DAT " + d + "\\DATA\r\n\r\n";
+    std::vector<std::string> saved;
+    for (uint16_t i : run_entries) {
+        const InstallEntry& e = InstallManifest[i];
+        if (is_directory_entry(e)) {
+            EXPECT_TRUE(fs::is_directory(kest / e.source_path)) << e.source_path;
+            continue;
+        }
+        const std::string name = file_name(e);
+        const std::string bare = trim_right(name);
+        const auto source = find_nocase(shared_world() / "disk" / "datadisk", bare);
+        ASSERT_TRUE(source) << bare;
+        const fs::path into = e.dest_dir[0] ? *find_nocase(kest, e.dest_dir) : kest;
+        const auto installed = find_nocase(into, bare);
+        ASSERT_TRUE(installed) << bare;
+        const Bytes want = e.packed ? unpacked(read_bytes(*source)) : read_bytes(*source);
+        EXPECT_FALSE(want.empty() && e.packed) << bare;
+        EXPECT_TRUE(want == read_bytes(*installed)) << "entry " << i << " " << bare;
+
+        const fs::path pristine_dir = e.dest_dir[0] ? pristine / "KEST" / e.dest_dir : pristine / "KEST";
+        const auto original = find_nocase(pristine_dir, bare);
+        if (!original || !p.backups) continue;
+        saved.push_back(bare);
+        const auto backup = find_nocase(kest / "BACK_KES", bare);
+        ASSERT_TRUE(backup) << bare;
+        EXPECT_TRUE(read_bytes(*original) == read_bytes(*backup)) << bare;
+        const bool wildcard = std::string(e.dest_dir) == "DATA" && bare.ends_with(".DAT");
+        if (wildcard) continue;
+        const std::string at = d + "\\" + (e.dest_dir[0] ? std::string(e.dest_dir) + "\\" : "") + name;
+        script += "COPY " + d + "\\BACK_KES\\" + name + "  " + at + "\r\n";
+    }
+    std::vector<std::string> in_back_kes;
+    for (const auto& f : fs::directory_iterator(kest / "BACK_KES"))
+        in_back_kes.push_back(f.path().filename().string());
+    EXPECT_EQ(saved.size(), in_back_kes.size());
+    const auto restore = find_nocase(kest, "restkes.bat");
+    if (p.backups) {
+        EXPECT_TRUE(saved.size() >= 4);  // the demo game has originals to save
+        ASSERT_TRUE(restore);
+        EXPECT_EQ(script, read_text(*restore));
+    } else {
+        EXPECT_FALSE(restore);
+    }
+
+    Screen end(title);
+    end.centered(88, 235, 66, p.french ? "INSTALLATION TERMINEE" : "INSTALL COMPLETE", 18);
+    end.centered(92, 235, 96, p.french ? "APPUYEZ SUR LA TOUCHE ESC POUR QUITTER" : "PRESS ESC TO QUIT", 18);
+    EXPECT_EQ("", first_difference(end.pixels, read_bytes(dir / "end.raw")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FullInstallation,
+                         testing::Values(FullRun{"English", "key ENTER\n", {}, false, true},
+                                         FullRun{"French", "key F\nkey ENTER\n", {}, true, true},
+                                         FullRun{"NoBackups", "key ENTER\n", {"/N"}, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using Interruptions = InstallerRun;
+
+// Esc typed while an entry is being copied: the next poll takes it, that
+// step installs one more entry, and the run ends incomplete.
+TEST_F(Interruptions, EscDuringACopyInstallsOneMoreEntry) {
+    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
+                            "until STATE_INSTALLING\nwait 12\nkey ESC\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    ASSERT_GE(r.steps.size(), 3u);
+    const TraceStep& last = r.steps.back();
+    const TraceStep& before = r.steps[r.steps.size() - 2];
+    EXPECT_EQ("STATE_INSTALLING", last.state);
+    EXPECT_EQ(1u, last.key);
+    EXPECT_EQ("STATE_INSTALLING", before.state);
+    EXPECT_EQ(0u, before.key);
+    EXPECT_EQ(before.count + 1, last.count);
+    EXPECT_EQ(before.entry + 1, last.entry);
+    EXPECT_GT(last.frame, before.frame + 1) << "the key should arrive while a file is copied";
+    ASSERT_TRUE(r.end.has_value());
+    EXPECT_EQ(0, r.end->complete);
+    EXPECT_EQ(fs::canonical(disk), fs::canonical(r.end->cwd));
+}
+
+// The data disk goes missing in the middle of GAME39.DAT's copy; space with
+// the disk still gone changes nothing; once it is back space resumes the
+// same entry, whose original is not saved a second time.
+TEST_F(Interruptions, DiskPromptRetriesTheSameEntry) {
+    faults = "read:*/datadisk/GAME39.DAT:ENOMEDIUM:1,stat:*/datadisk/GAME39.DAT:ENOENT:2";
+    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
+                            "until STATE_WAIT_RETRY\ndump " + dump_path("prompt.raw") + "\n"
+                            "key SPACE\nwait 3\nkey SPACE\nuntil STATE_FINISHED\nkey ESC\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    std::vector<const TraceStep*> spaces;
+    const TraceStep* prompt = nullptr;
+    for (const TraceStep& s : r.steps) {
+        if (s.state == "STATE_INSERT_DISK" && !prompt) prompt = &s;
+        if (s.state == "STATE_WAIT_RETRY" && s.key == 57) spaces.push_back(&s);
+    }
+    ASSERT_NE(nullptr, prompt);
+    EXPECT_EQ(14u, prompt->entry);
+    EXPECT_EQ("STATE_WAIT_RETRY", prompt->next);
+    ASSERT_EQ(2u, spaces.size());
+    EXPECT_EQ("STATE_WAIT_RETRY", spaces[0]->next);
+    EXPECT_EQ("STATE_INSTALLING", spaces[1]->next);
+    EXPECT_EQ(14u, spaces[1]->entry);
+    EXPECT_EQ(14u, spaces[1]->count);
+    ASSERT_TRUE(r.end.has_value());
+    EXPECT_EQ(1, r.end->complete);
+
+    const fs::path data = *find_nocase(*find_nocase(c, "KEST"), "DATA");
+    EXPECT_TRUE(read_bytes(*find_nocase(disk / "datadisk", "GAME39.DAT")) ==
+                read_bytes(*find_nocase(data, "GAME39.DAT")));
+    const fs::path original = *find_nocase(shared_world() / "c" / "KEST" / "DATA", "GAME39.DAT");
+    EXPECT_TRUE(read_bytes(original) ==
+                read_bytes(*find_nocase(*find_nocase(c, "KEST") / "BACK_KES", "GAME39.DAT")));
+
+    Screen want(title);
+    want.centered(88, 235, 66, "DISK HAS BEEN REMOVED", 18);
+    want.centered(92, 235, 96, "PLEASE INSERT DISK AND", 18);
+    want.centered(92, 235, 104, "PRESS SPACE TO TRY AGAIN", 18);
+    want.centered(92, 235, 112, "OR ESC TO QUIT", 18);
+    EXPECT_EQ("", first_difference(want.pixels, read_bytes(dir / "prompt.raw")));
+}
+
+// A critical error while the restore script's header is written leaves the
+// prompt on the directory entry 0; space brings the run on once the install
+// directory answers again.
+TEST_F(Interruptions, DiskPromptOnADirectoryEntryCanBeLeft) {
+    faults = "create:*/restkes.bat:ENOMEDIUM:1";
+    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
+                            "until STATE_WAIT_RETRY\nkey SPACE\nuntil STATE_FINISHED\nkey ESC\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    bool resumed = false;
+    for (const TraceStep& s : r.steps)
+        if (s.state == "STATE_WAIT_RETRY" && s.key == 57) {
+            EXPECT_EQ("STATE_INSTALLING", s.next);
+            EXPECT_EQ(0u, s.entry);
+            resumed = true;
+        }
+    EXPECT_TRUE(resumed);
+    ASSERT_TRUE(r.end.has_value());
+    EXPECT_EQ(1, r.end->complete);
+}
+
+// SIGTERM ends the program as Esc does: through the closing steps, status 0,
+// still leaving the user in the install directory after a complete run.
+TEST_F(Interruptions, SigtermEndsThroughTheClosingSteps) {
+    const RunResult r = run_and_terminate("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
+                                          "until STATE_FINISHED\nwait 999999999\n",
+                                          "state STATE_FINISHED");
+    EXPECT_EQ(0, r.status) << r.err;
+    ASSERT_TRUE(r.end.has_value());
+    EXPECT_EQ(1, r.end->complete);
+    EXPECT_EQ(fs::canonical(*find_nocase(c, "KEST")), fs::canonical(r.end->cwd));
+    EXPECT_EQ("STATE_FINISHED", r.steps.back().state);
+}
+
+}  // namespace
