@@ -13,6 +13,7 @@ namespace {
 constexpr uint32_t MAX_COMMANDS = 65535;
 constexpr uint32_t MAX_CHUNKS = 256;
 constexpr int64_t MAX_LEEWAY = 255;
+constexpr int REFINING_PASSES = 2;
 
 constexpr std::array<uint16_t, 256> CRC_TABLE = [] {
     std::array<uint16_t, 256> table{};
@@ -115,7 +116,9 @@ uint16_t rnc_crc(std::span<const uint8_t> data) {
 
 int pack_rnc(std::span<const uint8_t> data, std::vector<uint8_t>& out) {
     if (data.size() > UINT32_MAX - 1) return -1;
-    std::vector<RncCommand> commands = fit_commands(find_rnc_commands(data));
+    std::vector<RncCommand> parse = find_rnc_commands(data);
+    for (int pass = 0; pass < REFINING_PASSES; ++pass) parse = refine_rnc_commands(data, parse);
+    std::vector<RncCommand> commands = fit_commands(parse);
     RncBitWriter w;
     start_bit_writer(w);
     write_bits(w, 0, 2);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "resources/rnc.h"
+#include "resources/rnc_huffman.h"
 
 namespace {
 
@@ -109,6 +110,33 @@ TEST(Packer, CrcIsTheReflectedA001Crc) {
     EXPECT_EQ(rnc_crc(std::span(reinterpret_cast<const uint8_t*>(check.data()), check.size())),
               0xBB3D);
     EXPECT_EQ(rnc_crc({}), 0);
+}
+
+// Fibonacci weights give the deepest tree sixteen symbols can have; its
+// lengths must still fit the 4-bit field and fill the code space exactly.
+TEST(Packer, CodeLengthsFitTheirFieldAndTheCodeSpace) {
+    struct Case {
+        const char* what;
+        RncFrequencies frequencies;
+    };
+    const Case cases[] = {
+        {"skewed", {1, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 987}},
+        {"even", {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}},
+        {"two", {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RncLengths lengths = rnc_code_lengths(c.frequencies);
+        double kraft = 0;
+        for (uint32_t s = 0; s < 16; ++s) {
+            EXPECT_EQ(lengths[s] == 0, c.frequencies[s] == 0);
+            EXPECT_LE(lengths[s], 15);
+            if (lengths[s] != 0) kraft += 1.0 / (1u << lengths[s]);
+        }
+        EXPECT_DOUBLE_EQ(kraft, 1.0);
+    }
+    RncLengths lone = rnc_code_lengths({0, 0, 9});
+    EXPECT_EQ(lone, (RncLengths{0, 0, 1}));
 }
 
 TEST(Packer, RoundTripsInPlaceAndIntoSeparateBuffer) {
