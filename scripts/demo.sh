@@ -36,10 +36,13 @@ run() {
 
 # The installation: title, path field, the check, a file in the middle of
 # its copy, the end screen.
+# The pointer rests on the English flag for the title, then out of the way.
 run install "$world/c" "
-wait 1
+mouse 70 150
+wait 2
 snap $shots/1-title.png
 key ENTER
+mouse 580 340
 until STATE_PATH_ENTRY
 wait 2
 snap $shots/2-path-entry.png
@@ -57,6 +60,7 @@ key ESC"
 
 # A mistyped path: the report, then the question.
 run bad-path "$work/c" "
+mouse 580 340
 key ENTER
 until STATE_PATH_ENTRY
 wait 1
@@ -71,6 +75,7 @@ key N"
 
 # The data disk taken out while a file is read: the disk prompt, in French.
 run disk-prompt "$work/c" "
+mouse 580 340
 key F
 key ENTER
 until STATE_PATH_ENTRY
