@@ -74,7 +74,7 @@ void host_install_quit_signals() {
 }
 
 void host_script_exhausted() {
-    if (trace != nullptr) std::fflush(trace);
+    std::fflush(nullptr);  // the trace and what the console was shown survive _exit
     std::fprintf(stderr, "input script exhausted at line %u\n", script_exhaustion_line());
     std::fflush(stderr);
     _exit(3);
