@@ -114,6 +114,7 @@ void handle_events() {
 
 // Sleeps until an event arrives or the time runs out; the event is kept for handle_events.
 void wait_for_event(uint64_t us) {
+    last_pump_us = now_us();
     const int ms = static_cast<int>((us + 999) / 1000);
     if (SDL_WaitEventTimeout(&carried, ms < 1 ? 1 : ms) == 1) has_carried = true;
 }
@@ -147,20 +148,20 @@ void sdl_host_video_mode(uint16_t mode) {
 
 void sdl_host_frame_presented() {
     if (!sdl_window_is_open()) return;
-    handle_events();
-    const uint64_t now = now_us();
-    const uint64_t wait = us_until_show(pacer, now);
     if (display_differs_from_shown()) {
+        handle_events();
         // Never wait for the monitor: a frame that comes too soon is skipped,
         // and a later one shows what it would have shown.
-        if (wait == 0) show_display();
+        if (us_until_show(pacer, now_us()) == 0) show_display();
         return;
     }
-    // Nothing new for a whole refresh: the installer waits on a screen.
-    if (now - pacer.last_show_us >= pacer.refresh_us && !input_waiting()) {
+    // Nothing new for a whole refresh: the installer waits on a screen, so
+    // sleep until something happens (the wait takes in the events itself).
+    if (now_us() - pacer.last_show_us >= pacer.refresh_us && !input_waiting()) {
         wait_for_event(pacer.refresh_us);
-        if (has_carried) handle_events();
+        if (!has_carried) return;
     }
+    handle_events();
 }
 
 void sdl_host_before_key_test() {

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "host/png_file.h"
 
 namespace {
@@ -27,11 +29,24 @@ static void palette_colours(std::span<const uint8_t> palette, uint32_t* colours)
         colours[i] = 0xFF000000u | uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
 }
 
+static bool is_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+static const char* desktop_drivers() {
+    if (is_set("DISPLAY")) return is_set("WAYLAND_DISPLAY") ? "x11,wayland" : "x11";
+    return "wayland";
+}
+
 bool sdl_video_start(const char** reason) {
     // The session's own SIGINT and SIGTERM handlers must stay in place.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // A window on the display the environment names, never the whole console
+    // (SDL_VIDEODRIVER still wins).
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, desktop_drivers());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *reason = SDL_GetError();
         return false;
