@@ -19,6 +19,7 @@ extern uint16_t saved_video_mode;  // 0: none kept yet
 // The off-screen image is the memory-only resource W_SCREEN.
 inline uint8_t*& BackBuffer = W_SCREEN;
 
+// Also points draw_target at the BackBuffer, which is loaded by then.
 void set_graphics_mode(uint8_t* palette);
 void restore_video_mode();
 void set_clip_rect(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
