@@ -25,8 +25,7 @@ struct ReportCase {
 void keep_game(const fs::path&) {}
 void remove_maps(const fs::path& kest, int from) {
     for (int n = from; n <= 59; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "MAP%02d.DAT", n);
+        const std::string name = (n < 10 ? "MAP0" : "MAP") + std::to_string(n) + ".DAT";
         fs::remove(*find_nocase(*find_nocase(kest, "DATA"), name));
     }
 }
