@@ -35,13 +35,14 @@ struct BitWindow {
 
 // Bytes past the end of the packed data read as zero: the reader always
 // holds one word ahead, so even a sound stream fetches beyond its end.
-uint32_t word_at(const BitWindow& bits, uint32_t offset) {
+// Inlined: these two run for every code and every word of the stream.
+[[gnu::always_inline]] inline uint32_t word_at(const BitWindow& bits, uint32_t offset) {
     uint32_t low = offset < bits.input_size ? bits.input[offset] : 0;
     uint32_t high = offset + 1 < bits.input_size ? bits.input[offset + 1] : 0;
     return low | high << 8;
 }
 
-uint32_t read_bits(BitWindow& bits, uint32_t n) {
+[[gnu::always_inline]] inline uint32_t read_bits(BitWindow& bits, uint32_t n) {
     uint32_t result = bits.window & ((1u << n) - 1);
     bits.window >>= n;
     bits.count -= n;
