@@ -36,6 +36,7 @@ struct FullRun {
     std::vector<std::string> args;
     bool french;
     bool backups;
+    bool mouse;
 };
 
 class FullInstallation : public InstallerRun, public testing::WithParamInterface<FullRun> {};
@@ -44,8 +45,12 @@ TEST_P(FullInstallation, InstallsEveryEntryAndSavesTheOriginals) {
     const FullRun& p = GetParam();
     args = p.args;
     const fs::path pristine = shared_world() / "c";
-    const RunResult r = run(std::string(p.language_keys) +
+    mouse = p.mouse ? "1" : "0";
+    // With the mouse, the pointer rests where only the title picture shows.
+    const std::string pointer = p.mouse ? "mouse 580 340\nwait 1\ndump " + dump_path("title.raw") + "\n" : "";
+    const RunResult r = run(pointer + p.language_keys +
                             "until STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
+                            "until STATE_COMPLETE\ndump " + dump_path("marker.raw") + "\n"
                             "until STATE_FINISHED\nwait 1\ndump " + dump_path("end.raw") + "\nkey ESC\n");
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_TRUE(r.bad_lines.empty());
@@ -109,16 +114,37 @@ TEST_P(FullInstallation, InstallsEveryEntryAndSavesTheOriginals) {
         EXPECT_FALSE(restore);
     }
 
+    // The end marker's frame: its caption without a name, and the overall
+    // bar at 69 x 171 / 68 = 173 pixels from (77, 123), 9 rows high.
+    const Block block = p.mouse ? block_at(580, 340) : Block{-99, -99};
+    Screen marker_frame(title);
+    marker_frame.centered(88, 235, 66, p.french ? "INSTALLATION DU FICHIER:" : "CURRENTLY INSTALLING FILE:", 18);
+    for (int y = 123; y < 132; ++y)
+        for (int x = 77; x < 77 + 173; ++x) marker_frame.pixels[size_t(y * 320 + x)] = 17;
+    EXPECT_EQ("", compare_around(marker_frame.pixels, read_bytes(dir / "marker.raw"), block).outside);
+
     Screen end(title);
     end.centered(88, 235, 66, p.french ? "INSTALLATION TERMINEE" : "INSTALL COMPLETE", 18);
     end.centered(92, 235, 96, p.french ? "APPUYEZ SUR LA TOUCHE ESC POUR QUITTER" : "PRESS ESC TO QUIT", 18);
-    EXPECT_EQ("", first_difference(end.pixels, read_bytes(dir / "end.raw")));
+    const Bytes end_dump = read_bytes(dir / "end.raw");
+    const Comparison shown = compare_around(end.pixels, end_dump, block);
+    EXPECT_EQ("", shown.outside);
+    EXPECT_EQ(p.mouse, shown.differs_inside);
+    if (p.mouse) {  // the same place over the bare title: another pointer image
+        const Bytes start = read_bytes(dir / "title.raw");
+        ASSERT_EQ(SCREEN_BYTES, start.size());
+        bool other_image = false;
+        for (int y = block.y; y < 200; ++y)
+            for (int x = block.x; x < 320; ++x)
+                other_image |= start[size_t(y * 320 + x)] != end_dump[size_t(y * 320 + x)];
+        EXPECT_TRUE(other_image) << "the busy pointer should replace the arrow";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FullInstallation,
-                         testing::Values(FullRun{"English", "key ENTER\n", {}, false, true},
-                                         FullRun{"French", "key F\nkey ENTER\n", {}, true, true},
-                                         FullRun{"NoBackups", "key ENTER\n", {"/N"}, false, false}),
+                         testing::Values(FullRun{"English", "key ENTER\n", {}, false, true, false},
+                                         FullRun{"French", "key F\nkey ENTER\n", {}, true, true, false},
+                                         FullRun{"NoBackupsWithTheMouse", "key ENTER\n", {"/N"}, false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using Interruptions = InstallerRun;

@@ -24,35 +24,6 @@ Screen path_screen(const Bytes& title, bool french, const std::string& field = "
     return s;
 }
 
-struct Block {
-    int x, y;  // the pointer block of a mouse position in layout units
-};
-Block block_at(int ux, int uy) { return {ux / 2, uy / 2}; }
-bool inside(const Block& b, int x, int y) { return x >= b.x && x < b.x + 32 && y >= b.y && y < b.y + 33; }
-
-// Pixels outside the pointer block that differ, and whether any inside does.
-struct Comparison {
-    std::string outside;
-    bool differs_inside = false;
-};
-Comparison compare_around(const Bytes& want, const Bytes& got, const Block& b) {
-    Comparison c;
-    if (got.size() != SCREEN_BYTES) {
-        c.outside = "no dump";
-        return c;
-    }
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const size_t i = size_t(y * 320 + x);
-            if (want[i] == got[i]) continue;
-            if (inside(b, x, y))
-                c.differs_inside = true;
-            else if (c.outside.empty())
-                c.outside = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-        }
-    return c;
-}
-
 using TitleScreen = InstallerRun;
 
 TEST_F(TitleScreen, ShowsItsTextsAndFramesTheEnglishFlag) {
