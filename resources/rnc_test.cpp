@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -314,6 +315,40 @@ TEST(Unpacker, FetchBeyondThePackedDataReadsZero) {
     Bytes out(12);
     EXPECT_EQ(unpack_rnc(file.data(), 31, out.data(), 12), 12u);
     EXPECT_EQ(text_of(out, 12), "abcabcabcabc");
+}
+
+// Garbage behind a sound header, and packed files with bytes flipped, must
+// unpack or fail without touching memory outside the two buffers.
+TEST(Unpacker, DamagedDataStayWithinTheirBuffers) {
+    std::mt19937 random(2024);
+    Stream s;
+    s.table({1, 1}).table({1}).table({0, 0, 1}).bits(3, 16);
+    s.code("1").literals("x").code("0").code("0").bits(1, 1);
+    s.code("1").literals("y").code("0").code("0").bits(0, 1).code("0");
+    const Bytes sound = s.file(11, 3);
+    ASSERT_EQ(text_of(unpack_separately(sound, 11).buffer, 11), "xxxxxxyyyyy");
+    for (int round = 0; round < 2000; ++round) {
+        Bytes file;
+        if (round % 2 == 0) {
+            file = sound;
+            for (int flips = 1 + round % 5; flips > 0; --flips) {
+                file[RNC_HEADER_SIZE + random() % (file.size() - RNC_HEADER_SIZE)] ^=
+                    static_cast<uint8_t>(1u << random() % 8);
+            }
+        } else {
+            uint32_t packed = random() % 64;
+            file = header(random() % 300, packed, static_cast<uint8_t>(random()),
+                          static_cast<uint8_t>(random() % 4));
+            for (uint32_t i = 0; i < packed; ++i) file.push_back(static_cast<uint8_t>(random()));
+        }
+        RncHeader h{};
+        ASSERT_TRUE(read_rnc_header(file.data(), static_cast<uint32_t>(file.size()), &h));
+        uint32_t room = h.unpacked_size + 256;
+        for (uint32_t r : {unpack_separately(file, h.unpacked_size).result,
+                           unpack_in_place(file, std::max<uint32_t>(room, file.size())).result}) {
+            EXPECT_TRUE(r == h.unpacked_size || r == RNC_FAILED) << r;
+        }
+    }
 }
 
 }  // namespace
