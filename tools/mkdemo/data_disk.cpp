@@ -47,8 +47,8 @@ struct FixedSize {
     uint32_t size;
 };
 constexpr FixedSize TABLE_FILES[] = {
-    {"MMULTI.DAT", 286720}, {"MMULTOUT.DAT", 96256}, {"MULTIOPT.DAT", 24576},
-    {"MULTIOUT.DAT", 61440}};
+    {"MMULTI.DAT", 131072}, {"MMULTOUT.DAT", 65536}, {"MULTIOPT.DAT", 24576},
+    {"MULTIOUT.DAT", 40960}};
 
 // The bank stem of a sprite or sound file ("HSPR-0-D"), or empty.
 std::string bank_stem(const std::string& name) {

@@ -161,9 +161,17 @@ TEST(DemoWorldTest, SizedLikeARealDataDisk) {
     EXPECT_LE(main_exe->content.size(), 600u * 1024);
 }
 
+// A few seconds in an optimised build; sanitizers and unoptimised code run
+// the packer many times slower, so those builds only catch a runaway.
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+constexpr double WORLD_SECONDS = 120.0;
+#else
+constexpr double WORLD_SECONDS = 5.0;
+#endif
+
 TEST(DemoWorldTest, WrittenInAFewSeconds) {
     ASSERT_EQ(demo_world().result, 0);
-    EXPECT_LT(demo_world().seconds, 5.0);
+    EXPECT_LT(demo_world().seconds, WORLD_SECONDS);
 }
 
 std::map<std::string, std::vector<uint8_t>> every_file(const std::string& dir) {
@@ -192,8 +200,7 @@ TEST(DemoWorldTest, TwoRunsGiveTheSameBytes) {
 // A world written over an old one, with a stray file and an edited source, is
 // the world again.
 TEST(DemoWorldTest, WritingAgainReplacesAnOldWorld) {
-    ASSERT_EQ(demo_world().result, 0);
-    const DemoWorld world;
+    const DemoWorld& world = demo_world();
     ASSERT_EQ(world.result, 0);
     const auto before = every_file(world.dir);
     std::FILE* stray = std::fopen((world.dir + "/c/KEST/restkes.bat").c_str(), "wb");

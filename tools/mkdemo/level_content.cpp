@@ -103,13 +103,21 @@ Bytes make_option_table(uint64_t seed, std::string_view label, uint32_t size) {
     out.reserve(size + 32);
     uint32_t record = 0;
     while (out.size() < size) {
-        // 32-byte records: a 16-byte name, then eight small 16-bit settings.
+        // 32-byte records: a 16-byte name, four small settings, a start
+        // position and two flags, each 16 bits.
+        const std::string_view word =
+            MISSION_WORDS_EN[prng_below(prng, static_cast<uint32_t>(std::size(MISSION_WORDS_EN)))];
         char name[17];
-        std::snprintf(name, sizeof name, "OPTION %04u", record % 10000u);
+        std::snprintf(name, sizeof name, "%.*s %u", static_cast<int>(word.size()), word.data(),
+                      record % 1000u);
         const size_t start = out.size();
         put_text(out, name);
         out.resize(start + 16, 0);
-        for (int i = 0; i < 8; ++i) put_le16(out, skewed_below(prng, 1 + 40 * (static_cast<uint32_t>(i) + 1)));
+        for (uint32_t i = 0; i < 4; ++i) put_le16(out, skewed_below(prng, 10 + 30 * i));
+        put_le16(out, prng_below(prng, 4096));
+        put_le16(out, prng_below(prng, 4096));
+        put_le16(out, prng_below(prng, 2));
+        put_le16(out, 1u << prng_below(prng, 8));
         ++record;
     }
     out.resize(size);

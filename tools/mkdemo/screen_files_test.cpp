@@ -1,20 +1,25 @@
-// The installer's four screen data files as written into the world.
+// The installer's four screen data files: the art and its formats.
 #include <set>
 
+#include "tools/mkdemo/demo_file.h"
 #include "tools/mkdemo/demo_palette.h"
 #include "tools/mkdemo/demo_world_fixture.h"
 #include "tools/mkdemo/flag_art.h"
+#include "tools/mkdemo/screen_files.h"
 #include "tools/mkdemo/title_picture.h"
 
 namespace {
 
 std::string data_path(const char* name) { return demo_world().dir + "/disk/data/" + name; }
 
+// The art itself, judged in memory; one test below checks that the world
+// stores exactly this.
 struct ScreenData {
-    std::vector<uint8_t> palette = read_host_file(data_path("mpalette.dat"));
-    std::vector<uint8_t> title = unpacked(read_host_file(data_path("mtit.dat")));
-    std::vector<uint8_t> pointer_data = unpacked(read_host_file(data_path("mpointer.dat")));
-    std::vector<uint8_t> pointer_table = read_host_file(data_path("mpointer.tab"));
+    ScreenFiles files = build_screen_files(DEMO_SEED);
+    const std::vector<uint8_t>& palette = files.palette;
+    const std::vector<uint8_t>& title = files.title;
+    const std::vector<uint8_t>& pointer_data = files.pointer_data;
+    const std::vector<uint8_t>& pointer_table = files.pointer_table;
 
     uint8_t at(int x, int y) const { return title[static_cast<size_t>(y * 320 + x)]; }
     ShownColour colour(uint32_t entry) const { return shown_colour(palette, entry); }
@@ -23,7 +28,6 @@ struct ScreenData {
 class ScreenFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(demo_world().result, 0);
         ASSERT_EQ(data.palette.size(), 768u);
         ASSERT_EQ(data.title.size(), 64000u);
     }
@@ -34,17 +38,29 @@ TEST_F(ScreenFilesTest, PaletteHoldsSixBitIntensities) {
     for (size_t i = 0; i < data.palette.size(); ++i) EXPECT_LE(data.palette[i], 63) << "byte " << i;
 }
 
-// The loader unpacks a file only when it reads short, so the two packed
-// screen files must be stored shorter than their content.
-TEST_F(ScreenFilesTest, PictureAndPointerDataAreStoredPackedAndShorter) {
-    for (const char* name : {"mtit.dat", "mpointer.dat"}) {
-        const std::vector<uint8_t> stored = read_host_file(data_path(name));
+// The world holds the art as built; the loader unpacks a file only when it
+// reads short, so the two packed screen files must be stored shorter.
+TEST_F(ScreenFilesTest, WorldStoresTheArtWithPictureAndPointerDataPackedAndShorter) {
+    ASSERT_EQ(demo_world().result, 0);
+    struct Stored {
+        const char* name;
+        const std::vector<uint8_t>& content;
+        bool packed;
+    };
+    const Stored files[] = {{"mpalette.dat", data.palette, false},
+                            {"mpointer.dat", data.pointer_data, true},
+                            {"mpointer.tab", data.pointer_table, false},
+                            {"mtit.dat", data.title, true}};
+    for (const Stored& file : files) {
+        const std::vector<uint8_t> stored = read_host_file(data_path(file.name));
         RncHeader header{};
-        ASSERT_TRUE(read_rnc_header(stored.data(), static_cast<uint32_t>(stored.size()), &header)) << name;
-        EXPECT_LT(stored.size(), header.unpacked_size) << name;
-        EXPECT_EQ(unpacked(stored).size(), header.unpacked_size) << name;
+        const bool packed = read_rnc_header(stored.data(), static_cast<uint32_t>(stored.size()), &header);
+        EXPECT_EQ(packed, file.packed) << file.name;
+        if (packed) {
+            EXPECT_LT(stored.size(), header.unpacked_size) << file.name;
+        }
+        EXPECT_TRUE(unpacked(stored) == file.content) << file.name;
     }
-    EXPECT_EQ(data.title.size(), 64000u);
 }
 
 // Decodes one sprite, failing the test on any break of the row format.
