@@ -147,6 +147,41 @@ INSTANTIATE_TEST_SUITE_P(Runs, FullInstallation,
                                          FullRun{"NoBackupsWithTheMouse", "key ENTER\n", {"/N"}, false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct PlaceCase {
+    const char* name;
+    const char* typed;  // replaces the default path; "@" stands for the test's directory
+    const char* game;   // where the game lies, under the test's directory
+    friend void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class InstallPlace : public InstallerRun, public testing::WithParamInterface<PlaceCase> {};
+
+// After a complete run the user is left in the install directory, on its
+// drive, wherever the game was.
+TEST_P(InstallPlace, TheRunEndsInTheInstallDirectory) {
+    const PlaceCase& p = GetParam();
+    const fs::path game = dir / p.game;
+    fs::create_directories(game.parent_path());
+    fs::rename(c / "KEST", game);
+    extra_env = "KEST_DRIVE_D=" + quoted((dir / "d").string());
+    std::string erase_default;
+    for (int i = 0; i < 7; ++i) erase_default += "key BACKSPACE\n";
+    std::string typed = p.typed;
+    if (const size_t at = typed.find('@'); at != std::string::npos) typed.replace(at, 1, dir.string());
+    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\n" + erase_default +
+                            "type " + typed + "\nkey ENTER\nuntil STATE_FINISHED\nkey ESC\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    ASSERT_TRUE(r.end.has_value());
+    EXPECT_EQ(1, r.end->complete);
+    EXPECT_EQ(fs::canonical(game), fs::canonical(r.end->cwd));
+    EXPECT_TRUE(find_nocase(game, "MAIN.EXE").has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, InstallPlace,
+                         testing::Values(PlaceCase{"OnDriveD", "d:\\games\\kest", "d/GAMES/KEST"},
+                                         PlaceCase{"HostPath", "@/elsewhere/kest", "elsewhere/kest"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 using Interruptions = InstallerRun;
 
 // Esc typed while an entry is being copied: the next poll takes it, that

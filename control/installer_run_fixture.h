@@ -155,6 +155,7 @@ protected:
     fs::path c;      // drive C:, a fresh copy of the world's
     fs::path disk;   // where the installer starts
     std::string faults;
+    std::string extra_env;  // more NAME=VALUE settings, quoted
     std::string mouse = "0";
     std::vector<std::string> args;
     Bytes title;     // the title picture as the installer shows it
@@ -200,6 +201,7 @@ protected:
                           " KEST_SCRIPT=" + quoted(script.string()) +
                           " KEST_TRACE=" + quoted(trace.string());
         if (!faults.empty()) cmd += " KEST_FAULTS=" + quoted(faults);
+        if (!extra_env.empty()) cmd += " " + extra_env;
         cmd += " " + quoted(KEST_INSTALL_BIN);
         for (const std::string& a : args) cmd += " " + quoted(a);
         cmd += " >" + quoted((dir / (tag + ".out")).string()) + " 2>" +

@@ -30,6 +30,9 @@ TEST_F(TitleScreen, ShowsItsTextsAndFramesTheEnglishFlag) {
     const RunResult r = run("wait 1\ndump " + dump_path("start.raw") + "\nkey F\nwait 2\ndump " +
                             dump_path("french.raw") + "\nkey ESC\n");
     ASSERT_EQ(0, r.status) << r.err;
+    ASSERT_TRUE(r.end.has_value());  // Esc here writes nothing and stays put
+    EXPECT_EQ(0, r.end->complete);
+    EXPECT_EQ(fs::canonical(disk), fs::canonical(r.end->cwd));
     const Bytes start = read_bytes(dir / "start.raw");
     const Bytes french = read_bytes(dir / "french.raw");
     ASSERT_EQ(SCREEN_BYTES, start.size());
