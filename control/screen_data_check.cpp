@@ -5,7 +5,6 @@
 
 #include "resources/resource_list.h"
 #include "screen/palette.h"
-#include "screen/sprite.h"
 #include "screen/video.h"
 
 namespace {
@@ -93,7 +92,6 @@ bool sprites_valid() {
         return refuse(&sprite_table, "length not a multiple of 6", table_size);
     const uint32_t records = table_size / SPRITE_RECORD_BYTES;
     if (records < SPRITE_MIN_RECORDS) return refuse(&sprite_table, "fewer than 2 sprites", records);
-    if (records > SPRITE_BANK_MAX) return refuse(&sprite_table, "more sprites than the bank holds", records);
     const std::span<const uint8_t> table(sprite_table, table_size);
     const std::span<const uint8_t> data(sprite_data, loaded_size(&sprite_data));
     for (uint32_t i = 0; i < records; ++i)
