@@ -145,7 +145,14 @@ inline fs::path shared_world() {
     write_text(mine / "ready", "");
     std::error_code ec;
     fs::rename(mine, world, ec);
-    if (ec) fs::remove_all(mine, ec);  // another process made it first
+    if (ec) {
+        fs::remove_all(mine, ec);  // another process made it first
+        return world;
+    }
+    // Worlds of earlier builds are no longer used by anyone.
+    for (const auto& e : fs::directory_iterator(root, ec))
+        if (e.path() != world && !e.path().filename().string().starts_with("making-"))
+            fs::remove_all(e.path(), ec);
     return world;
 }
 
