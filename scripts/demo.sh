@@ -16,6 +16,7 @@ mkdir -p "$shots" "$work"
 "$build/kest-mkdemo" "$world"
 # The side runs get a drive C: of their own, so the world shows one installation.
 cp -R "$world/c" "$work/c"
+cp -R "$world/c" "$work/window-c"
 
 # One headless run of the installer in the world: run NAME DRIVE_C SCRIPT [FAULTS].
 run() {
@@ -100,3 +101,12 @@ echo "The installation took $steps steps: $(tail -n 1 "$work/install.trace")"
 echo
 echo "Screens:"
 for f in "$shots"/*.png; do echo "  $f"; done
+
+# With a display and someone at the terminal, the real thing: the installer in
+# its window, on a fresh drive C: of its own.
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -t 0 ] && [ "${KEST_DEMO_WINDOW:-1}" != 0 ]; then
+    echo
+    echo "Opening the installer in a window; drive C: is $work/window-c (KEST_DEMO_WINDOW=0 skips this)."
+    (cd "$world/disk" && KEST_HOST=sdl KEST_DRIVE_C="$work/window-c" "$build/kest-install") ||
+        echo "demo: the window run ended with status $?" >&2
+fi
