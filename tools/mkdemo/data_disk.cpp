@@ -1,7 +1,6 @@
 #include "tools/mkdemo/data_disk.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "tools/mkdemo/prng.h"

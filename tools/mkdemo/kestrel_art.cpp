@@ -1,6 +1,5 @@
 #include "tools/mkdemo/kestrel_art.h"
 
-#include <array>
 #include <vector>
 
 #include "tools/mkdemo/demo_palette.h"
