@@ -30,6 +30,13 @@ uint8_t shown_pixels[DISPLAY_BYTES];
 uint8_t shown_palette[PALETTE_BYTES];
 bool redraw_needed = true;
 
+// The display as the last frame left it, and when it last changed of the
+// installer's own accord (not just answering input): when that was a whole
+// refresh ago and the frame is as before, the installer waits on a screen.
+uint8_t last_frame[DISPLAY_BYTES];
+uint64_t own_change_us = 0;
+bool input_since_last_frame = false;
+
 uint64_t last_pump_us = 0;
 
 // An event taken by a wait, or a key press whose text may come with the next batch.
@@ -63,6 +70,7 @@ void deliver_mouse(uint16_t events, int32_t wx, int32_t wy) {
 }
 
 void apply(const InputAction& action) {
+    input_since_last_frame = true;
     switch (action.kind) {
     case InputKind::KEYSTROKE:
         host_push_key(static_cast<uint8_t>(action.keystroke >> 8), static_cast<uint8_t>(action.keystroke));
@@ -146,19 +154,41 @@ void sdl_host_video_mode(uint16_t mode) {
     redraw_needed = true;
 }
 
+// True when this frame is the last one again and the installer has changed
+// nothing by itself for a whole refresh.
+bool display_settled(uint64_t now) {
+    const bool after_input = input_since_last_frame;
+    input_since_last_frame = false;
+    if (std::memcmp(platform_display_memory(), last_frame, DISPLAY_BYTES) != 0) {
+        std::memcpy(last_frame, platform_display_memory(), DISPLAY_BYTES);
+        if (!after_input) own_change_us = now;
+        return false;
+    }
+    return now - own_change_us >= pacer.refresh_us;
+}
+
 void sdl_host_frame_presented() {
     if (!sdl_window_is_open()) return;
+    const uint64_t now = now_us();
+    const bool settled = display_settled(now) && !input_waiting();
+    const uint64_t until_show = us_until_show(pacer, now);
     if (display_differs_from_shown()) {
-        handle_events();
-        // Never wait for the monitor: a frame that comes too soon is skipped,
-        // and a later one shows what it would have shown.
-        if (us_until_show(pacer, now_us()) == 0) show_display();
-        return;
+        // Never wait for the monitor while the installer works: a frame that
+        // comes too soon is skipped, and a later one shows what it would have.
+        if (until_show == 0) {
+            handle_events();
+            show_display();
+            return;
+        }
+        if (!settled) {
+            handle_events();
+            return;
+        }
     }
-    // Nothing new for a whole refresh: the installer waits on a screen, so
-    // sleep until something happens (the wait takes in the events itself).
-    if (now_us() - pacer.last_show_us >= pacer.refresh_us && !input_waiting()) {
-        wait_for_event(pacer.refresh_us);
+    // The installer waits on a screen: sleep until something happens or the
+    // next show is due (the wait takes in the events itself).
+    if (settled) {
+        wait_for_event(until_show > 0 ? until_show : pacer.refresh_us);
         if (!has_carried) return;
     }
     handle_events();

@@ -2,8 +2,17 @@
 
 #include <algorithm>
 
+uint64_t show_cost_us(const FramePacer& pacer) {
+    const uint32_t count = std::min(pacer.costs_seen, SHOW_COST_SAMPLES);
+    if (count == 0) return 0;
+    uint64_t sorted[SHOW_COST_SAMPLES];
+    std::copy(pacer.costs_us, pacer.costs_us + count, sorted);
+    std::sort(sorted, sorted + count);
+    return sorted[count / 2];
+}
+
 uint64_t show_interval_us(const FramePacer& pacer) {
-    return std::max(pacer.refresh_us, pacer.show_cost_us * SHOW_TIME_SHARE);
+    return std::max(pacer.refresh_us, show_cost_us(pacer) * SHOW_TIME_SHARE);
 }
 
 uint64_t us_until_show(const FramePacer& pacer, uint64_t now_us) {
@@ -13,10 +22,11 @@ uint64_t us_until_show(const FramePacer& pacer, uint64_t now_us) {
 }
 
 void record_show(FramePacer* pacer, uint64_t start_us, uint64_t end_us) {
-    const uint64_t cost = end_us > start_us ? end_us - start_us : 0;
-    // A quarter of the new figure: one slow show (a resize, the first one)
-    // does not slow the pace for long.
-    pacer->show_cost_us = pacer->shown_once ? (3 * pacer->show_cost_us + cost) / 4 : cost;
+    // The first show also starts the renderer up: its time says nothing of the next.
+    if (pacer->shown_once) {
+        pacer->costs_us[pacer->costs_seen % SHOW_COST_SAMPLES] = end_us > start_us ? end_us - start_us : 0;
+        ++pacer->costs_seen;
+    }
     pacer->last_show_us = start_us;
     pacer->shown_once = true;
 }

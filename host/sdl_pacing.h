@@ -6,14 +6,20 @@
 
 // Showing may take at most one part in this many of the time between shows.
 constexpr uint64_t SHOW_TIME_SHARE = 25;
+// The cost of a show is the median of the last few: one slow show (a resize)
+// does not slow the pace.
+constexpr uint32_t SHOW_COST_SAMPLES = 5;
 
 struct FramePacer {
     uint64_t refresh_us = 16667;
     uint64_t last_show_us = 0;
-    uint64_t show_cost_us = 0;  // smoothed time one show takes
     bool shown_once = false;
+    uint64_t costs_us[SHOW_COST_SAMPLES] = {};
+    uint32_t costs_seen = 0;
 };
 
+// The typical time one show takes; 0 before any was measured.
+uint64_t show_cost_us(const FramePacer& pacer);
 // Time from one show to the next.
 uint64_t show_interval_us(const FramePacer& pacer);
 // Microseconds until a changed frame may be shown; 0 when it may be now.

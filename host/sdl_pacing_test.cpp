@@ -4,10 +4,21 @@
 
 namespace {
 
-TEST(SdlPacing, TheFirstFrameShowsAtOnce) {
-    const FramePacer pacer;
+// A pacer past its first show, which started the renderer and took long.
+FramePacer started_pacer(uint64_t refresh_us) {
+    FramePacer pacer;
+    pacer.refresh_us = refresh_us;
+    record_show(&pacer, 0, 80000);
+    return pacer;
+}
+
+TEST(SdlPacing, TheFirstFrameShowsAtOnceAndItsTimeIsNotCounted) {
+    FramePacer pacer;
     EXPECT_EQ(us_until_show(pacer, 0), 0u);
     EXPECT_EQ(us_until_show(pacer, 123456), 0u);
+    record_show(&pacer, 1000, 81000);
+    EXPECT_EQ(show_cost_us(pacer), 0u);
+    EXPECT_EQ(us_until_show(pacer, 1000), pacer.refresh_us);
 }
 
 struct PaceCase {
@@ -26,21 +37,27 @@ TEST(SdlPacing, ShowsWaitForTheRefreshOrForTheirShareOfTheTime) {
         {16667, 1500, 37500, 0},
     };
     for (const PaceCase& c : cases) {
-        FramePacer pacer;
-        pacer.refresh_us = c.refresh_us;
+        FramePacer pacer = started_pacer(c.refresh_us);
         record_show(&pacer, 1000000, 1000000 + c.cost_us);
         EXPECT_EQ(us_until_show(pacer, 1000000 + c.since_show_us), c.wait_us)
             << c.refresh_us << " " << c.cost_us << " " << c.since_show_us;
     }
 }
 
-TEST(SdlPacing, OneSlowShowFadesFromTheCost) {
-    FramePacer pacer;
-    record_show(&pacer, 0, 200);
-    record_show(&pacer, 20000, 60000);  // a resize, say
-    EXPECT_GT(show_interval_us(pacer), 10 * pacer.refresh_us);
-    for (uint64_t i = 2; i < 14; ++i) record_show(&pacer, i * 20000, i * 20000 + 200);
-    EXPECT_EQ(show_interval_us(pacer), pacer.refresh_us);
+TEST(SdlPacing, OneSlowShowDoesNotSlowThePaceButSlowShowsDo) {
+    FramePacer pacer = started_pacer(16667);
+    uint64_t t = 100000;
+    auto show = [&](uint64_t cost) {
+        record_show(&pacer, t, t + cost);
+        t += 40000;
+    };
+    for (int i = 0; i < 4; ++i) show(200);
+    show(40000);  // a resize, say
+    EXPECT_EQ(show_interval_us(pacer), 16667u);
+    for (int i = 0; i < 3; ++i) show(2000);
+    EXPECT_EQ(show_interval_us(pacer), 2000u * SHOW_TIME_SHARE);
+    for (int i = 0; i < 3; ++i) show(300);
+    EXPECT_EQ(show_interval_us(pacer), 16667u);
 }
 
 }  // namespace
