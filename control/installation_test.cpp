@@ -51,7 +51,8 @@ TEST_P(FullInstallation, InstallsEveryEntryAndSavesTheOriginals) {
     const RunResult r = run(pointer + p.language_keys +
                             "until STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
                             "until STATE_COMPLETE\ndump " + dump_path("marker.raw") + "\n"
-                            "until STATE_FINISHED\nwait 1\ndump " + dump_path("end.raw") + "\nkey ESC\n");
+                            "until STATE_FINISHED\nwait 1\ndump " + dump_path("end.raw") +
+                            "\nkey Y\nkey O\nkey N\nkey SPACE\nkey ENTER\nkey ESC\n");
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_TRUE(r.bad_lines.empty());
 
@@ -64,6 +65,14 @@ TEST_P(FullInstallation, InstallsEveryEntryAndSavesTheOriginals) {
     EXPECT_EQ("STATE_COMPLETE", marker->next);
     EXPECT_EQ(p.french ? 93u : 69u, marker->entry);
     EXPECT_EQ(69u, marker->count);
+    // On the end screen only Esc has an effect.
+    std::vector<uint32_t> end_keys;
+    for (const TraceStep& s : r.steps)
+        if (s.state == "STATE_FINISHED" && s.key != 0) {
+            end_keys.push_back(s.key);
+            EXPECT_EQ("STATE_FINISHED", s.next);
+        }
+    EXPECT_EQ((std::vector<uint32_t>{21, 24, 49, 57, 28, 1}), end_keys);
     ASSERT_TRUE(r.end.has_value());
     EXPECT_EQ(1, r.end->complete);
     const fs::path kest = *find_nocase(c, "KEST");
