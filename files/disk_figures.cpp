@@ -1,6 +1,7 @@
 #include "files/disk_figures.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,10 +23,22 @@ void split_cluster(uint64_t size, uint16_t* sectors, uint16_t* bytes) {
             return;
         }
     }
-    for (uint64_t b = (size + FIELD_MAX - 1) / FIELD_MAX; b <= FIELD_MAX; ++b) {
-        if (size % b == 0) {
+    // Otherwise the smallest sector size that divides it: a trial division up
+    // to the square root finds it among the small divisors or their partners.
+    uint64_t root = static_cast<uint64_t>(std::sqrt(static_cast<double>(size)));
+    while (root * root > size) --root;
+    while ((root + 1) * (root + 1) <= size) ++root;
+    for (uint64_t b = 2; b <= root; ++b) {
+        if (size % b == 0 && size / b <= FIELD_MAX) {
             *sectors = static_cast<uint16_t>(size / b);
             *bytes = static_cast<uint16_t>(b);
+            return;
+        }
+    }
+    for (uint64_t s = root; s >= 1; --s) {
+        if (size % s == 0 && size / s <= FIELD_MAX) {
+            *sectors = static_cast<uint16_t>(s);
+            *bytes = static_cast<uint16_t>(size / s);
             return;
         }
     }
