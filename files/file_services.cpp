@@ -12,35 +12,41 @@ namespace {
 
 int32_t result_of(const HostStatus& status) { return status.ok ? 0 : -1; }
 
+// Repeats a host call for as long as the critical-error handler answers retry.
+template <typename HostCall>
+HostStatus call_host(HostCall call) {
+    HostStatus status;
+    do {
+        status = call();
+    } while (retry_host_call(status));
+    return status;
+}
+
+// An operation on one path: 0, or -1 when the path is malformed or the call fails.
+template <typename HostCall>
+int32_t path_operation(const char* path, HostCall call) {
+    FilePath parsed;
+    if (!parse_dos_path(path, &parsed)) return -1;
+    return result_of(call_host([&] { return call(parsed); }));
+}
+
 }  // namespace
 
 int32_t file_exists(const char* path) {
-    FilePath parsed;
-    if (!parse_dos_path(path, &parsed)) return -1;
-    HostStatus status;
-    do {
-        status = platform_stat(parsed);
-    } while (retry_host_call(status));
-    return result_of(status);
+    return path_operation(path, [](const FilePath& p) { return platform_stat(p); });
 }
 
 FileHandle open_file(const char* path, OpenMode mode) {
     FilePath parsed;
     if (!parse_dos_path(path, &parsed)) return -1;
     FileHandle handle = -1;
-    HostStatus status;
-    do {
-        status = platform_open(parsed, mode, &handle);
-    } while (retry_host_call(status));
+    HostStatus status = call_host([&] { return platform_open(parsed, mode, &handle); });
     return status.ok ? handle : -1;
 }
 
 int32_t file_length(FileHandle handle) {
     int64_t length = -1;
-    HostStatus status;
-    do {
-        status = platform_file_length(handle, &length);
-    } while (retry_host_call(status));
+    HostStatus status = call_host([&] { return platform_file_length(handle, &length); });
     if (!status.ok || length > INT32_MAX) return -1;
     return static_cast<int32_t>(length);
 }
@@ -75,29 +81,15 @@ int32_t write_file(FileHandle handle, const void* buffer, uint32_t count) {
 }
 
 int32_t close_file(FileHandle handle) {
-    HostStatus status;
-    do {
-        status = platform_close(handle);
-    } while (retry_host_call(status));
-    return result_of(status);
+    return result_of(call_host([&] { return platform_close(handle); }));
 }
 
 int32_t flush_file(FileHandle handle) {
-    HostStatus status;
-    do {
-        status = platform_flush(handle);
-    } while (retry_host_call(status));
-    return result_of(status);
+    return result_of(call_host([&] { return platform_flush(handle); }));
 }
 
 int32_t make_directory(const char* path) {
-    FilePath parsed;
-    if (!parse_dos_path(path, &parsed)) return -1;
-    HostStatus status;
-    do {
-        status = platform_make_directory(parsed);
-    } while (retry_host_call(status));
-    return result_of(status);
+    return path_operation(path, [](const FilePath& p) { return platform_make_directory(p); });
 }
 
 int32_t change_directory(const char* path) {
@@ -105,10 +97,7 @@ int32_t change_directory(const char* path) {
     if (!parse_dos_path(path, &parsed)) return -1;
     FilePath now;
     now.drive = NO_DRIVE;
-    HostStatus status;
-    do {
-        status = platform_change_directory(parsed, &now);
-    } while (retry_host_call(status));
+    HostStatus status = call_host([&] { return platform_change_directory(parsed, &now); });
     if (status.ok && now.drive != NO_DRIVE) {
         std::memcpy(drive_directory[now.drive], now.text, FILE_PATH_SIZE);
     }
@@ -129,10 +118,8 @@ int32_t disk_free_space(uint16_t drive, DiskFree* out) {
     if (index != NO_DRIVE && !platform_drive_mapped(static_cast<uint8_t>(index))) return -1;
     uint64_t free_bytes = 0;
     uint64_t total_bytes = 0;
-    HostStatus status;
-    do {
-        status = platform_drive_space(index, &free_bytes, &total_bytes);
-    } while (retry_host_call(status));
+    HostStatus status =
+        call_host([&] { return platform_drive_space(index, &free_bytes, &total_bytes); });
     if (!status.ok) return -1;
     *out = disk_figures(free_bytes, total_bytes);
     return 0;
@@ -143,10 +130,8 @@ int32_t path_free_space(const char* path, DiskFree* out) {
     if (!parse_dos_path(path, &parsed)) return -1;
     uint64_t free_bytes = 0;
     uint64_t total_bytes = 0;
-    HostStatus status;
-    do {
-        status = platform_path_space(parsed, &free_bytes, &total_bytes);
-    } while (retry_host_call(status));
+    HostStatus status =
+        call_host([&] { return platform_path_space(parsed, &free_bytes, &total_bytes); });
     if (!status.ok) return -1;
     *out = disk_figures(free_bytes, total_bytes);
     return 0;
@@ -156,19 +141,9 @@ int32_t rename_file(const char* from, const char* to) {
     FilePath source;
     FilePath target;
     if (!parse_dos_path(from, &source) || !parse_dos_path(to, &target)) return -1;
-    HostStatus status;
-    do {
-        status = platform_rename(source, target);
-    } while (retry_host_call(status));
-    return result_of(status);
+    return result_of(call_host([&] { return platform_rename(source, target); }));
 }
 
 int32_t delete_file(const char* path) {
-    FilePath parsed;
-    if (!parse_dos_path(path, &parsed)) return -1;
-    HostStatus status;
-    do {
-        status = platform_delete(parsed);
-    } while (retry_host_call(status));
-    return result_of(status);
+    return path_operation(path, [](const FilePath& p) { return platform_delete(p); });
 }
