@@ -48,7 +48,10 @@ bool sdl_video_start(const char** reason) {
     // (SDL_VIDEODRIVER still wins).
     SDL_SetHint(SDL_HINT_VIDEODRIVER, desktop_drivers());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *reason = SDL_GetError();
+        static char why[256];
+        SDL_strlcpy(why, SDL_GetError(), sizeof why);
+        SDL_Quit();
+        *reason = why;
         return false;
     }
     return true;
