@@ -36,6 +36,7 @@ bool redraw_needed = true;
 uint8_t last_frame[DISPLAY_BYTES];
 uint64_t own_change_us = 0;
 bool input_since_last_frame = false;
+bool frame_pending = true;  // a frame came that the window has not shown
 
 uint64_t last_pump_us = 0;
 
@@ -60,6 +61,7 @@ void show_display() {
     sdl_window_show({shown_pixels, DISPLAY_BYTES}, {shown_palette, PALETTE_BYTES});
     record_show(&pacer, start, now_us());
     redraw_needed = false;
+    frame_pending = false;
 }
 
 void deliver_mouse(uint16_t events, int32_t wx, int32_t wy) {
@@ -161,6 +163,7 @@ bool display_settled(uint64_t now) {
     input_since_last_frame = false;
     if (std::memcmp(platform_display_memory(), last_frame, DISPLAY_BYTES) != 0) {
         std::memcpy(last_frame, platform_display_memory(), DISPLAY_BYTES);
+        frame_pending = true;
         if (!after_input) own_change_us = now;
         return false;
     }
@@ -172,7 +175,8 @@ void sdl_host_frame_presented() {
     const uint64_t now = now_us();
     const bool settled = display_settled(now) && !input_waiting();
     const uint64_t until_show = us_until_show(pacer, now);
-    if (display_differs_from_shown()) {
+    const bool new_colours = std::memcmp(host_display_palette(), shown_palette, PALETTE_BYTES) != 0;
+    if (frame_pending || redraw_needed || new_colours) {
         // Never wait for the monitor while the installer works: a frame that
         // comes too soon is skipped, and a later one shows what it would have.
         if (until_show == 0) {
