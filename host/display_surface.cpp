@@ -4,6 +4,8 @@
 
 #include "host/input_script.h"
 #include "screen/platform_display.h"
+#include "host/host_kind.h"
+#include "host/sdl_host.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ uint16_t platform_get_video_mode() { return video_mode; }
 void platform_set_video_mode(uint16_t mode) {
     video_mode = mode;
     if (mode == VIDEO_MODE_320X200) std::memset(display_memory, 0, sizeof display_memory);
+    if (host_kind == HOST_WINDOW) sdl_host_video_mode(mode);
 }
 
 uint8_t* platform_display_memory() { return display_memory; }
@@ -39,5 +42,8 @@ void platform_set_palette(const uint8_t* palette) {
 
 void platform_frame_presented() {
     ++frames_presented;
-    script_frame_presented();
+    if (host_kind == HOST_WINDOW)
+        sdl_host_frame_presented();
+    else
+        script_frame_presented();
 }

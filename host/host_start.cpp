@@ -6,9 +6,11 @@
 #include "host/display_surface.h"
 #include "host/host.h"
 #include "host/host_files.h"
+#include "host/host_kind.h"
 #include "host/input_script.h"
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
+#include "host/sdl_host.h"
 #include "host/session.h"
 
 namespace {
@@ -18,13 +20,35 @@ int refuse(const char* name, const char* value, const char* why) {
     return 2;
 }
 
-// Only the headless host exists so far; a display in the environment does not
-// change that, while asking for the window outright is refused.
+bool display_available() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// The window where a display is available, else headless. Asked for outright,
+// a window that cannot open is refused; chosen by default, it falls back.
 int choose_host() {
     const char* host = std::getenv("KEST_HOST");
-    if (host == nullptr || std::strcmp(host, "headless") == 0) return 0;
-    if (std::strcmp(host, "sdl") == 0) return refuse("KEST_HOST", host, "no window host in this build");
-    return refuse("KEST_HOST", host, "unknown host (headless or sdl)");
+    host_kind = HOST_HEADLESS;
+    if (host != nullptr && std::strcmp(host, "headless") == 0) return 0;
+    if (host != nullptr && std::strcmp(host, "sdl") != 0)
+        return refuse("KEST_HOST", host, "unknown host (headless or sdl)");
+    if (!display_available()) {
+        if (host == nullptr) return 0;
+        return refuse("KEST_HOST", host, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    }
+    std::string refusal;
+    if (sdl_host_start(&refusal)) {
+        host_kind = HOST_WINDOW;
+        return 0;
+    }
+    // By default a display that does not answer leaves the headless host;
+    // a refused window setting stays refused.
+    const bool no_display = refusal.rfind("KEST_HOST=", 0) == 0;
+    if (host == nullptr && no_display) return 0;
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 2;
 }
 
 int read_mouse_setting() {
@@ -40,9 +64,10 @@ int read_mouse_setting() {
     return refuse("KEST_MOUSE", mouse, "must be 0 or 1");
 }
 
+// The script stands in for the user of the headless host; a window has one.
 int read_script_setting() {
     const char* path = std::getenv("KEST_SCRIPT");
-    if (path == nullptr) return 0;
+    if (path == nullptr || host_kind == HOST_WINDOW) return 0;
     std::string error;
     if (!script_load(path, error)) return refuse("KEST_SCRIPT", path, error.c_str());
     return 0;
@@ -68,7 +93,11 @@ int host_start() {
     return 0;
 }
 
-void host_stop() { host_close_trace(); }
+void host_stop() {
+    host_close_trace();
+    if (host_kind == HOST_WINDOW) sdl_host_stop();
+    host_kind = HOST_HEADLESS;
+}
 
 void host_reset() {
     host_display_reset();

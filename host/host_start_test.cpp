@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr const char* SETTINGS[] = {"KEST_HOST", "KEST_MOUSE", "KEST_SCRIPT", "KEST_TRACE"};
+// The display variables go too: without them the default host is headless.
+constexpr const char* SETTINGS[] = {"KEST_HOST", "KEST_MOUSE", "KEST_SCRIPT", "KEST_TRACE",
+                                    "DISPLAY",   "WAYLAND_DISPLAY"};
 
 class HostStartTest : public testing::Test {
 protected:
@@ -42,7 +44,7 @@ TEST_F(HostStartTest, RefusedSettingsAnswerTwoWithOneLineNamingThem) {
     };
     const std::string script_value = script;
     const Case cases[] = {
-        {"KEST_HOST", "sdl", nullptr, "KEST_HOST=sdl: no window host in this build\n"},
+        {"KEST_HOST", "sdl", nullptr, "KEST_HOST=sdl: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
         {"KEST_HOST", "vga", nullptr, "KEST_HOST=vga: "},
         {"KEST_MOUSE", "2", nullptr, "KEST_MOUSE=2: "},
         {"KEST_MOUSE", "", nullptr, "KEST_MOUSE=: "},

@@ -9,6 +9,7 @@
 #include "control/installer_state.h"
 #include "control/platform_session.h"
 #include "host/display_surface.h"
+#include "host/host_kind.h"
 #include "host/input_script.h"
 
 namespace {
@@ -97,7 +98,7 @@ void platform_step_begin() {
 
 void platform_step_end(uint8_t state_before, uint8_t polled_key) {
     if (trace != nullptr) write_step_line(state_before, polled_key);
-    check_stall(state_before);
+    if (host_kind == HOST_HEADLESS) check_stall(state_before);
 }
 
 void platform_run_end() {

@@ -1,0 +1,3 @@
+#include "host/host_kind.h"
+
+HostKind host_kind = HOST_HEADLESS;
