@@ -26,14 +26,16 @@ bool display_available() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// The window where a display is available, else headless. Asked for outright,
-// a window that cannot open is refused; chosen by default, it falls back.
+// The window where a display is available, else headless; a script means a
+// headless run, since the script is what stands in for the user. Asked for
+// outright, a window that cannot open is refused; chosen by default, it falls back.
 int choose_host() {
     const char* host = std::getenv("KEST_HOST");
     host_kind = HOST_HEADLESS;
     if (host != nullptr && std::strcmp(host, "headless") == 0) return 0;
     if (host != nullptr && std::strcmp(host, "sdl") != 0)
         return refuse("KEST_HOST", host, "unknown host (headless or sdl)");
+    if (host == nullptr && std::getenv("KEST_SCRIPT") != nullptr) return 0;
     if (!display_available()) {
         if (host == nullptr) return 0;
         return refuse("KEST_HOST", host, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
