@@ -66,13 +66,14 @@ TEST_F(HostStartTest, RefusedSettingsAnswerTwoWithOneLineNamingThem) {
     }
 }
 
+// Without a display. A display that does not answer is tried out of process
+// (host/sdl_window_test.cpp): SDL's start-up leaves allocations of the
+// desktop's libraries in the process that a leak check would report.
 TEST_F(HostStartTest, TheDefaultIsHeadlessWithAMouseAndAnEmptyScript) {
-    setenv("DISPLAY", ":99", 1);
     EXPECT_EQ(host_start(), 0);
     EXPECT_TRUE(host_mouse_view().present);
     platform_step_begin();
     EXPECT_FALSE(platform_key_waiting());
-    unsetenv("DISPLAY");
 }
 
 TEST_F(HostStartTest, AcceptedSettingsTakeEffect) {
