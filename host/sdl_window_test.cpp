@@ -153,8 +153,11 @@ struct VirtualDisplay {
             *why = "no pipe";
             return false;
         }
+        // No reset when the last client leaves: a reset would write the
+        // display number again, and end the server when that fails.
         pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                     std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x24", "-nolisten", "tcp"},
+                     std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x24", "-nolisten", "tcp",
+                     "-noreset"},
                     child_env({}), "", -1, fds[1], DISCARD);
         close(fds[1]);
         pollfd p{fds[0], POLLIN, 0};
@@ -313,14 +316,28 @@ protected:
         return Clock::time_point{};
     }
 
-    // The installer's window, once it is shown; "" when none comes or the installer ended.
-    std::string find_window() const {
+    // The installer's window, once it is shown; "" (with the reason in
+    // window_missing_) when none comes or the installer ended.
+    std::string find_window() {
         const auto end = Clock::now() + std::chrono::seconds(60);
-        while (Clock::now() < end && installer_ > 0 && kill(installer_, 0) == 0) {
+        while (Clock::now() < end) {
             const std::string found = display_.xdotool({"search", "--onlyvisible", "--name", WINDOW_TITLE});
             if (!found.empty()) return found.substr(0, found.find('\n'));
+            int status = 0;
+            if (waitpid(installer_, &status, WNOHANG) == installer_) {
+                installer_ = -1;
+                window_missing_ = "the installer ended with status " + std::to_string(WEXITSTATUS(status));
+                if (waitpid(display_.pid, &status, WNOHANG) == display_.pid) {
+                    display_.pid = -1;
+                    window_missing_ += "; the virtual display had ended (" +
+                                       (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                            : "status " + std::to_string(WEXITSTATUS(status))) + ")";
+                }
+                return "";
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        window_missing_ = "no window within a minute";
         return "";
     }
 
@@ -440,6 +457,7 @@ protected:
     fs::path root_;
     fs::path trace_;
     pid_t installer_ = -1;
+    std::string window_missing_;
 };
 
 constexpr int16_t FRENCH_FLAG_PX = 40;  // a pixel inside the French flag's box
@@ -503,7 +521,7 @@ TEST_F(SdlWindow, FrenchInstallationWithRealMouseAndKeys) {
     const fs::path world = make_world("window");
     start_installer(world);
     const std::string id = find_window();
-    ASSERT_FALSE(id.empty()) << "no window titled " << WINDOW_TITLE;
+    ASSERT_FALSE(id.empty()) << window_missing_;
     const WindowPlace place = wait_window_size(id, 960, 720);
     ASSERT_EQ(place.w, 960);
     ASSERT_EQ(place.h, 720);
@@ -629,7 +647,7 @@ TEST_F(SdlWindow, ResizedWindowKeepsTheShapeAndClosingItEndsLikeEsc) {
     const fs::path world = make_world("window");
     start_installer(world);
     const std::string id = find_window();
-    ASSERT_FALSE(id.empty());
+    ASSERT_FALSE(id.empty()) << window_missing_;
     ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
 
     // Wider and taller windows: the 4:3 picture is centred between black borders.
@@ -697,7 +715,7 @@ TEST_F(SdlWindow, ScaleAndAspectSettingsShapeTheWindow) {
         scale_ = c.scale;
         start_installer(world, c.settings);
         const std::string id = find_window();
-        ASSERT_FALSE(id.empty()) << c.settings[0];
+        ASSERT_FALSE(id.empty()) << c.settings[0] << ": " << window_missing_;
         WindowPlace place = wait_window_size(id, c.w, c.h);
         EXPECT_EQ(place.w, c.w) << c.settings[0];
         EXPECT_EQ(place.h, c.h) << c.settings[0];
@@ -736,7 +754,7 @@ TEST_F(SdlWindow, AltEnterSwitchesToTheFullScreenAndBack) {
     const fs::path world = make_world("window");
     start_installer(world);
     const std::string id = find_window();
-    ASSERT_FALSE(id.empty());
+    ASSERT_FALSE(id.empty()) << window_missing_;
     ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
     const WindowPlace windowed = window_place(id);
 
