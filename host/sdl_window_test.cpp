@@ -160,12 +160,17 @@ struct VirtualDisplay {
                      "-noreset"},
                     child_env({}), "", -1, fds[1], DISCARD);
         close(fds[1]);
+        // The server writes the number and then a line end, and ends itself
+        // if either cannot be written: read up to the line end.
         pollfd p{fds[0], POLLIN, 0};
         std::string number;
-        if (poll(&p, 1, 15000) == 1) {
-            char buf[32] = {};
-            const ssize_t got = read(fds[0], buf, sizeof buf - 1);
-            if (got > 0) number.assign(buf, static_cast<size_t>(got));
+        const auto end = Clock::now() + std::chrono::seconds(15);
+        while (number.find('\n') == std::string::npos && Clock::now() < end && poll(&p, 1, 1000) >= 0) {
+            if ((p.revents & (POLLIN | POLLHUP)) == 0) continue;
+            char buf[32];
+            const ssize_t got = read(fds[0], buf, sizeof buf);
+            if (got <= 0) break;
+            number.append(buf, static_cast<size_t>(got));
         }
         close(fds[0]);
         while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
