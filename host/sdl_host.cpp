@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint32_t PALETTE_BYTES = 768;
 constexpr uint32_t BATCH = 128;
-constexpr uint64_t KEY_TEST_PUMP_US = 1000;
+constexpr uint64_t EVENT_PUMP_US = 1000;
 
 SdlSettings settings;
 FramePacer pacer;
@@ -158,7 +158,7 @@ void sdl_host_video_mode(uint16_t mode) {
 
 // True when this frame is the last one again and the installer has changed
 // nothing by itself for a whole refresh.
-bool display_settled(uint64_t now) {
+static bool display_settled(uint64_t now) {
     const bool after_input = input_since_last_frame;
     input_since_last_frame = false;
     if (std::memcmp(platform_display_memory(), last_frame, DISPLAY_BYTES) != 0) {
@@ -170,38 +170,48 @@ bool display_settled(uint64_t now) {
     return now - own_change_us >= pacer.refresh_us;
 }
 
+static bool frame_to_show() {
+    return frame_pending || redraw_needed ||
+           std::memcmp(host_display_palette(), shown_palette, PALETTE_BYTES) != 0;
+}
+
+// The installer waits on a screen: sleep until something happens, showing a
+// frame still to be shown when it is due, and waking at every refresh to see
+// whether the program is asked to end.
+static void sleep_while_idle() {
+    for (;;) {
+        const uint64_t until_show = frame_to_show() ? us_until_show(pacer, now_us(), false) : 0;
+        wait_for_event(until_show > 0 ? until_show : pacer.refresh_us);
+        if (has_carried || platform_quit_requested()) break;
+        if (frame_to_show() && us_until_show(pacer, now_us(), false) == 0) show_display();
+    }
+    handle_events();
+}
+
+// Takes in the events, at most once a millisecond while frames come fast.
+static void handle_events_now_and_then(uint64_t now) {
+    if (now - last_pump_us >= EVENT_PUMP_US) handle_events();
+}
+
 void sdl_host_frame_presented() {
     if (!sdl_window_is_open()) return;
     const uint64_t now = now_us();
-    const bool settled = display_settled(now) && !input_waiting();
-    const uint64_t until_show = us_until_show(pacer, now);
-    const bool new_colours = std::memcmp(host_display_palette(), shown_palette, PALETTE_BYTES) != 0;
-    if (frame_pending || redraw_needed || new_colours) {
-        // Never wait for the monitor while the installer works: a frame that
-        // comes too soon is skipped, and a later one shows what it would have.
-        if (until_show == 0) {
-            handle_events();
-            show_display();
-            return;
-        }
-        if (!settled) {
-            handle_events();
-            return;
-        }
+    if (display_settled(now) && !input_waiting()) {
+        sleep_while_idle();
+        return;
     }
-    // The installer waits on a screen: sleep until something happens or the
-    // next show is due (the wait takes in the events itself).
-    if (settled) {
-        wait_for_event(until_show > 0 ? until_show : pacer.refresh_us);
-        if (!has_carried) return;
-    }
-    handle_events();
+    // The installer works, or answers input: never wait for the monitor. A
+    // frame that comes too soon is skipped, and a later one shows what it
+    // would have shown.
+    handle_events_now_and_then(now);
+    const bool busy = now - own_change_us < pacer.refresh_us;
+    if (frame_to_show() && us_until_show(pacer, now, busy) == 0) show_display();
 }
 
 void sdl_host_before_key_test() {
     // Right after a presented frame the events are fresh: asking again costs
     // a round trip to the display for nothing.
-    if (sdl_window_is_open() && now_us() - last_pump_us >= KEY_TEST_PUMP_US) handle_events();
+    if (sdl_window_is_open()) handle_events_now_and_then(now_us());
 }
 
 int32_t sdl_host_wait_key() {
@@ -213,7 +223,7 @@ int32_t sdl_host_wait_key() {
             wait_for_event(pacer.refresh_us);
             continue;
         }
-        const uint64_t wait = us_until_show(pacer, now_us());
+        const uint64_t wait = us_until_show(pacer, now_us(), false);
         if (!display_differs_from_shown()) {
             wait_for_event(pacer.refresh_us);
         } else if (wait == 0) {

@@ -11,13 +11,14 @@ uint64_t show_cost_us(const FramePacer& pacer) {
     return sorted[count / 2];
 }
 
-uint64_t show_interval_us(const FramePacer& pacer) {
+uint64_t show_interval_us(const FramePacer& pacer, bool busy) {
+    if (!busy) return pacer.refresh_us;
     return std::max(pacer.refresh_us, show_cost_us(pacer) * SHOW_TIME_SHARE);
 }
 
-uint64_t us_until_show(const FramePacer& pacer, uint64_t now_us) {
+uint64_t us_until_show(const FramePacer& pacer, uint64_t now_us, bool busy) {
     if (!pacer.shown_once) return 0;
-    const uint64_t due = pacer.last_show_us + show_interval_us(pacer);
+    const uint64_t due = pacer.last_show_us + show_interval_us(pacer, busy);
     return now_us >= due ? 0 : due - now_us;
 }
 
