@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/png_file.h"
+#include "screen/palette.h"
 #include "tools/mkdemo/demo_palette.h"
 #include "tools/mkdemo/picture.h"
 #include "tools/mkdemo/pointer_art.h"
@@ -41,10 +42,7 @@ bool write_preview(const std::string& path, const ScreenFiles& files) {
     paint_sprite(picture, files, POINTER_ARROW, ARROW_AT);
     paint_sprite(picture, files, POINTER_BUSY, BUSY_AT);
     std::vector<uint8_t> palette = files.palette;
-    // As the installer shows it: entries 208 and 224 forced to full white.
-    for (uint32_t entry : {RUNTIME_WHITE_A, RUNTIME_WHITE_B}) {
-        for (uint32_t c = 0; c < 3; ++c) palette[3 * entry + c] = 255;
-    }
+    force_white_entries(palette.data());  // as the installer shows it
     std::vector<uint8_t> rgb(3 * PICTURE_BYTES);
     palette_to_rgb(palette.data(), picture.data(), PICTURE_BYTES, rgb.data());
     return write_png_rgb(path.c_str(), rgb.data(), PICTURE_WIDTH, PICTURE_HEIGHT);
