@@ -239,6 +239,9 @@ struct WindowPlace {
 
 // ---- the fixture -------------------------------------------------------------------
 
+// The start screen: English flag framed, the pointer in the middle.
+constexpr const char* TITLE_SCRIPT = "wait 2\nsnap title.png\nkey ESC\n";
+
 class SdlWindow : public testing::Test {
 protected:
     void SetUp() override {
@@ -293,6 +296,21 @@ protected:
                                       "KEST_SCRIPT=" + script.string(), "KEST_TRACE=" + trace_.string()}),
                            (world / "disk").string());
         return finish_installer(60000);
+    }
+
+    // The title screen as the headless host shows it, in a world of its own.
+    void headless_title(Picture* title) {
+        const fs::path reference_world = make_world("headless");
+        ASSERT_EQ(run_headless(reference_world, TITLE_SCRIPT), 0) << trace_text();
+        ASSERT_TRUE(read_png((reference_world / "disk" / "title.png").string(), title));
+    }
+
+    // The installer in a window on a fresh world, up to its title screen.
+    void open_window_on_title(std::string* id) {
+        start_installer(make_world("window"));
+        *id = find_window();
+        ASSERT_FALSE(id->empty()) << window_missing_;
+        ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
     }
 
     std::string trace_text() const {
@@ -640,20 +658,12 @@ TEST(SdlHostChoice, WindowSettingsAreCheckedAndTheHostIsChosen) {
     fs::remove_all(empty);
 }
 
-// The start screen: English flag framed, the pointer in the middle.
-constexpr const char* TITLE_SCRIPT = "wait 2\nsnap title.png\nkey ESC\n";
-
 TEST_F(SdlWindow, ResizedWindowKeepsTheShapeAndClosingItEndsLikeEsc) {
-    const fs::path reference_world = make_world("headless");
-    ASSERT_EQ(run_headless(reference_world, TITLE_SCRIPT), 0) << trace_text();
     Picture title;
-    ASSERT_TRUE(read_png((reference_world / "disk" / "title.png").string(), &title));
+    ASSERT_NO_FATAL_FAILURE(headless_title(&title));
 
-    const fs::path world = make_world("window");
-    start_installer(world);
-    const std::string id = find_window();
-    ASSERT_FALSE(id.empty()) << window_missing_;
-    ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+    std::string id;
+    ASSERT_NO_FATAL_FAILURE(open_window_on_title(&id));
 
     // Wider and taller windows: the 4:3 picture is centred between black borders.
     display_.xdotool({"windowmove", id, "0", "0"});
@@ -704,10 +714,8 @@ struct WindowSettingsCase {
 };
 
 TEST_F(SdlWindow, ScaleAndAspectSettingsShapeTheWindow) {
-    const fs::path reference_world = make_world("headless");
-    ASSERT_EQ(run_headless(reference_world, TITLE_SCRIPT), 0) << trace_text();
     Picture title;
-    ASSERT_TRUE(read_png((reference_world / "disk" / "title.png").string(), &title));
+    ASSERT_NO_FATAL_FAILURE(headless_title(&title));
     const fs::path world = make_world("window");
 
     const WindowSettingsCase cases[] = {
@@ -751,16 +759,11 @@ TEST_F(SdlWindow, AltEnterSwitchesToTheFullScreenAndBack) {
     ASSERT_GT(manager, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-    const fs::path reference_world = make_world("headless");
-    ASSERT_EQ(run_headless(reference_world, TITLE_SCRIPT), 0) << trace_text();
     Picture title;
-    ASSERT_TRUE(read_png((reference_world / "disk" / "title.png").string(), &title));
+    ASSERT_NO_FATAL_FAILURE(headless_title(&title));
 
-    const fs::path world = make_world("window");
-    start_installer(world);
-    const std::string id = find_window();
-    ASSERT_FALSE(id.empty()) << window_missing_;
-    ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+    std::string id;
+    ASSERT_NO_FATAL_FAILURE(open_window_on_title(&id));
     const WindowPlace windowed = window_place(id);
 
     display_.xdotool({"mousemove", "--window", id, "10", "10"});
