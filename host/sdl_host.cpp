@@ -21,6 +21,9 @@ namespace {
 constexpr uint32_t PALETTE_BYTES = 768;
 constexpr uint32_t BATCH = 128;
 constexpr uint64_t EVENT_PUMP_US = 1000;
+// How long a still screen sleeps with nothing to show before the installer
+// takes its next step.
+constexpr uint64_t IDLE_WAKE_US = 100000;
 
 SdlSettings settings;
 FramePacer pacer;
@@ -127,6 +130,7 @@ void wait_for_event(uint64_t us) {
     last_pump_us = now_us();
     const int ms = static_cast<int>((us + 999) / 1000);
     if (SDL_WaitEventTimeout(&carried, ms < 1 ? 1 : ms) == 1) has_carried = true;
+    last_pump_us = now_us();  // the wait has taken in the events itself
 }
 
 bool input_waiting() { return host_key_buffered() || platform_quit_requested(); }
@@ -178,14 +182,14 @@ static bool frame_to_show() {
 // The installer waits on a screen: sleep until something happens, showing a
 // frame still to be shown when it is due, and waking at every refresh to see
 // whether the program is asked to end.
+// Sleeps until input, a frame's show falls due, or IDLE_WAKE_US at most: a
+// screen that only looks still may belong to an installer at work (a slow
+// machine presents the same picture twice), and it must go on.
 static void sleep_while_idle() {
-    for (;;) {
-        const uint64_t until_show = frame_to_show() ? us_until_show(pacer, now_us(), false) : 0;
-        wait_for_event(until_show > 0 ? until_show : pacer.refresh_us);
-        if (has_carried || platform_quit_requested()) break;
-        if (frame_to_show() && us_until_show(pacer, now_us(), false) == 0) show_display();
-    }
-    handle_events();
+    const uint64_t until_show = frame_to_show() ? us_until_show(pacer, now_us(), false) : 0;
+    wait_for_event(until_show > 0 ? until_show : IDLE_WAKE_US);
+    if (frame_to_show() && us_until_show(pacer, now_us(), false) == 0) show_display();
+    if (has_carried) handle_events();
 }
 
 // Takes in the events, at most once a millisecond while frames come fast.
