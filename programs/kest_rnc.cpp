@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/program_options.h"
 #include "resources/rnc.h"
 #include "resources/rnc_pack.h"
 
@@ -126,11 +127,18 @@ int info(const char* path) {
     return 0;
 }
 
-int usage() { return fail("usage: kest-rnc pack IN OUT | unpack IN OUT | info FILE"); }
+constexpr char USAGE[] =
+    "usage: kest-rnc pack IN OUT      packs IN into OUT (RNC method 1)\n"
+    "       kest-rnc unpack IN OUT    unpacks IN into OUT, both check values holding\n"
+    "       kest-rnc info FILE        describes the header and the check values of FILE\n"
+    "       kest-rnc --help | --version\n";
+
+int usage() { return fail("usage: kest-rnc pack IN OUT | unpack IN OUT | info FILE (see --help)"); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (int status = answer_standard_option(argc, argv, "kest-rnc", USAGE); status >= 0) return status;
     if (argc == 4 && std::strcmp(argv[1], "pack") == 0) return pack(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "unpack") == 0) return unpack(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "info") == 0) return info(argv[2]);

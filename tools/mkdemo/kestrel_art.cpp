@@ -6,13 +6,6 @@
 
 namespace {
 
-// One wing, the viewer's left, relative to the body centre: long, narrow and
-// pointed, raised as a hovering falcon holds it.
-constexpr Point LEFT_WING[] = {{-2, -6}, {-8, -12}, {-15, -16}, {-21, -19}, {-27, -21},
-                               {-23, -15}, {-18, -8}, {-13, -2}, {-7, 2}, {-3, 5}};
-// The tail, long and fanned out.
-constexpr Point TAIL[] = {{-2, 7}, {2, 7}, {7, 20}, {4, 22}, {0, 23}, {-4, 22}, {-7, 20}};
-
 std::vector<Point> placed(std::span<const Point> shape, Point centre, bool mirrored) {
     std::vector<Point> out;
     for (const Point& p : shape) {
@@ -28,11 +21,13 @@ void paint_kestrel(Picture& picture, Point centre) {
     // find its lower edge.
     Picture shape{};
     constexpr uint8_t MARK = 1;
-    fill_polygon(shape, placed(LEFT_WING, centre, false), MARK);
-    fill_polygon(shape, placed(LEFT_WING, centre, true), MARK);
-    fill_polygon(shape, placed(TAIL, centre, false), MARK);
-    fill_ellipse(shape, {centre.x, centre.y + 1}, 3, 8, MARK);
-    fill_ellipse(shape, {centre.x, centre.y - 9}, 3, 4, MARK);
+    fill_polygon(shape, placed(KESTREL_LEFT_WING, centre, false), MARK);
+    fill_polygon(shape, placed(KESTREL_LEFT_WING, centre, true), MARK);
+    fill_polygon(shape, placed(KESTREL_TAIL, centre, false), MARK);
+    for (const Oval& oval : {KESTREL_BODY_OVAL, KESTREL_HEAD_OVAL}) {
+        fill_ellipse(shape, {centre.x + oval.centre.x, centre.y + oval.centre.y}, oval.radius_x,
+                     oval.radius_y, MARK);
+    }
 
     for (int y = 0; y < PICTURE_HEIGHT; ++y) {
         for (int x = 0; x < PICTURE_WIDTH; ++x) {

@@ -20,26 +20,19 @@ void fill_box(Picture& picture, Box box, uint8_t colour) {
     }
 }
 
-namespace {
-
-// Even-odd test of the pixel centre (x + 1/2, y + 1/2), in doubled coordinates.
-bool centre_inside(std::span<const Point> corners, int x, int y) {
-    const long px = 2L * x + 1;
-    const long py = 2L * y + 1;
+bool inside_polygon(std::span<const Point> corners, double x, double y) {
     bool inside = false;
     for (size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
-        const long xi = 2L * corners[i].x, yi = 2L * corners[i].y;
-        const long xj = 2L * corners[j].x, yj = 2L * corners[j].y;
-        if ((yi > py) == (yj > py)) continue;
-        // Crossing to the right of the centre: px < xi + (py - yi) * (xj - xi) / (yj - yi).
-        const long lhs = (px - xi) * (yj - yi);
-        const long rhs = (py - yi) * (xj - xi);
+        const double xi = corners[i].x, yi = corners[i].y;
+        const double xj = corners[j].x, yj = corners[j].y;
+        if ((yi > y) == (yj > y)) continue;
+        // Crossing to the right of the point: x < xi + (y - yi) * (xj - xi) / (yj - yi).
+        const double lhs = (x - xi) * (yj - yi);
+        const double rhs = (y - yi) * (xj - xi);
         if (yj > yi ? lhs < rhs : lhs > rhs) inside = !inside;
     }
     return inside;
 }
-
-}  // namespace
 
 void fill_polygon(Picture& picture, std::span<const Point> corners, uint8_t colour) {
     if (corners.size() < 3) return;
@@ -52,7 +45,7 @@ void fill_polygon(Picture& picture, std::span<const Point> corners, uint8_t colo
     }
     for (int y = top; y < bottom; ++y) {
         for (int x = left; x < right; ++x) {
-            if (centre_inside(corners, x, y)) put_pixel(picture, x, y, colour);
+            if (inside_polygon(corners, x + 0.5, y + 0.5)) put_pixel(picture, x, y, colour);
         }
     }
 }

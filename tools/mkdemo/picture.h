@@ -26,7 +26,10 @@ bool inside_picture(int x, int y);
 void put_pixel(Picture& picture, int x, int y, uint8_t colour);  // clipped to the picture
 uint8_t pixel_at(const Picture& picture, int x, int y);         // x, y inside the picture
 void fill_box(Picture& picture, Box box, uint8_t colour);
-// Fills the pixels whose centres lie inside the polygon (even-odd rule).
+// Whether the point lies inside the polygon (even-odd rule). Exact for the
+// half-pixel steps of pixel centres.
+bool inside_polygon(std::span<const Point> corners, double x, double y);
+// Fills the pixels whose centres lie inside the polygon.
 void fill_polygon(Picture& picture, std::span<const Point> corners, uint8_t colour);
 void fill_ellipse(Picture& picture, Point centre, int radius_x, int radius_y, uint8_t colour);
 

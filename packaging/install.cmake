@@ -1,0 +1,76 @@
+# What `make install` puts where: the programs, their man pages, the desktop
+# entry, the icons and the AppStream metainfo, under GNUInstallDirs' layout.
+include(GNUInstallDirs)
+
+# One name for the application in the desktop entry, the icons and the metainfo.
+set(KEST_APP_ID org.kestravol.DataDiskInstaller)
+set(KEST_HOMEPAGE https://kestravol.org/data-disk-installer)
+set(KEST_MAINTAINER "KESTRAVOL installer maintainers <maintainers@kestravol.org>")
+# The day this version was released: man pages, metainfo and changelog.
+set(KEST_RELEASE_DATE 2026-12-23)
+execute_process(COMMAND date -u -d ${KEST_RELEASE_DATE} "+%B %Y"
+                OUTPUT_VARIABLE KEST_RELEASE_MONTH OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND date -u -R -d ${KEST_RELEASE_DATE}
+                OUTPUT_VARIABLE KEST_RELEASE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+
+set(KEST_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
+
+# The icons, drawn at build time from the title art.
+kest_sources(KEST_ICONS tools/icons)
+list(FILTER KEST_ICONS EXCLUDE REGEX "/kest_mkicons\\.cpp$")
+add_library(kest_icons STATIC ${KEST_ICONS})
+target_link_libraries(kest_icons PUBLIC kest_mkdemo PNG::PNG)
+add_executable(kest-mkicons tools/icons/kest_mkicons.cpp)
+target_link_libraries(kest-mkicons PRIVATE kest_icons)
+
+set(KEST_ICON_SIZES 16 32 48 64 128 256)
+set(KEST_ICON_FILES)
+foreach(size ${KEST_ICON_SIZES})
+  list(APPEND KEST_ICON_FILES ${KEST_PACKAGING_OUT}/icons/${size}x${size}/${KEST_APP_ID}.png)
+endforeach()
+add_custom_command(OUTPUT ${KEST_ICON_FILES} ${KEST_PACKAGING_OUT}/icons/strip.png
+  COMMAND kest-mkicons ${KEST_PACKAGING_OUT}/icons ${KEST_APP_ID} ${KEST_PACKAGING_OUT}/icons/strip.png
+  DEPENDS kest-mkicons
+  COMMENT "Drawing the icons")
+add_custom_target(kest_icon_files ALL DEPENDS ${KEST_ICON_FILES})
+
+# Man pages carry the version and the release month; installed compressed,
+# as Debian's policy asks.
+set(KEST_MAN_PAGES kest-install.6 kest-rnc.1 kest-mkdemo.6)
+set(KEST_MAN_FILES)
+foreach(page ${KEST_MAN_PAGES})
+  configure_file(${CMAKE_SOURCE_DIR}/doc/${page}.in ${KEST_PACKAGING_OUT}/man/${page} @ONLY)
+  add_custom_command(OUTPUT ${KEST_PACKAGING_OUT}/man/${page}.gz
+    COMMAND gzip -9 -n -c ${KEST_PACKAGING_OUT}/man/${page} > ${KEST_PACKAGING_OUT}/man/${page}.gz
+    DEPENDS ${KEST_PACKAGING_OUT}/man/${page} ${CMAKE_SOURCE_DIR}/doc/${page}.in
+    VERBATIM)
+  list(APPEND KEST_MAN_FILES ${KEST_PACKAGING_OUT}/man/${page}.gz)
+endforeach()
+add_custom_target(kest_man_pages ALL DEPENDS ${KEST_MAN_FILES})
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/${KEST_APP_ID}.desktop
+               ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.desktop COPYONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/${KEST_APP_ID}.metainfo.xml.in
+               ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.metainfo.xml @ONLY)
+
+# Directories that an installation makes are listed first, so that
+# `make uninstall` removes them again and leaves those that were there.
+set(KEST_INSTALL_DIRS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_MANDIR}/man6
+    ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size ${KEST_ICON_SIZES})
+  list(APPEND KEST_INSTALL_DIRS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(CODE "set(KEST_INSTALL_DIRS \"${KEST_INSTALL_DIRS}\")
+set(KEST_CREATED_DIRS_FILE \"${CMAKE_BINARY_DIR}/install_created_dirs.txt\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/record_created_dirs.cmake\")")
+
+install(TARGETS kest-install kest-rnc kest-mkdemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${KEST_PACKAGING_OUT}/man/kest-rnc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${KEST_PACKAGING_OUT}/man/kest-install.6.gz ${KEST_PACKAGING_OUT}/man/kest-mkdemo.6.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size ${KEST_ICON_SIZES})
+  install(FILES ${KEST_PACKAGING_OUT}/icons/${size}x${size}/${KEST_APP_ID}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()

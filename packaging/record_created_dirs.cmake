@@ -1,0 +1,25 @@
+# Run first by `cmake --install`: notes every directory of KEST_INSTALL_DIRS
+# (relative to the prefix) that does not exist yet, with its missing parents,
+# in KEST_CREATED_DIRS_FILE. Entries of an earlier installation that still
+# exist stay listed: they are still the installation's own.
+set(created)
+if(EXISTS "${KEST_CREATED_DIRS_FILE}")
+  file(STRINGS "${KEST_CREATED_DIRS_FILE}" earlier)
+  foreach(dir IN LISTS earlier)
+    if(IS_DIRECTORY "${dir}")
+      list(APPEND created "${dir}")
+    endif()
+  endforeach()
+endif()
+foreach(relative IN LISTS KEST_INSTALL_DIRS)
+  set(dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${relative}")
+  cmake_path(NORMAL_PATH dir)
+  string(REGEX REPLACE "/$" "" dir "${dir}")
+  while(NOT dir STREQUAL "" AND NOT EXISTS "${dir}")
+    list(APPEND created "${dir}")
+    cmake_path(GET dir PARENT_PATH dir)
+  endwhile()
+endforeach()
+list(REMOVE_DUPLICATES created)
+list(JOIN created "\n" lines)
+file(WRITE "${KEST_CREATED_DIRS_FILE}" "${lines}\n")

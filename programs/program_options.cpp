@@ -1,0 +1,25 @@
+#include "programs/program_options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kest_version.h"
+
+int answer_standard_option(int argc, char** argv, const char* name, const char* usage) {
+    if (argc < 2) return -1;
+    const char* option = argv[1];
+    int written;
+    if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
+        written = std::fputs(usage, stdout);
+    } else if (std::strcmp(option, "--version") == 0 || std::strcmp(option, "-V") == 0) {
+        written = std::printf("%s %s\n", name, kest_version);
+    } else {
+        return -1;
+    }
+    // A full disk or a closed pipe must not pass for a printed answer.
+    if (written < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "%s: cannot write to the standard output\n", name);
+        return 1;
+    }
+    return 0;
+}
