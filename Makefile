@@ -2,9 +2,11 @@
 BUILD   ?= build
 PACKAGES = cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            libpng-dev zlib1g-dev libsdl2-dev xvfb xauth xdotool x11-apps imagemagick openbox
+# Installing and packaging: the Debian package, its checks and the linters.
+PACKAGES += dpkg-dev fakeroot lintian desktop-file-utils appstream groff-base man-db
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build test demo bench clean
+.PHONY: all deps build test demo bench clean install uninstall deb
 
 all: build
 
@@ -32,10 +34,29 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 demo: build
-	./scripts/demo.sh $(BUILD)
+	@./scripts/demo.sh $(BUILD)
 
 bench: build
 	$(BUILD)/kest_bench
 
 clean:
 	rm -rf $(BUILD) build-asan
+
+# The build tool's own make lines ("Entering directory ...") say nothing to a person.
+MAKEFLAGS += --no-print-directory
+
+# --- Installing and packaging: make install / uninstall [PREFIX=/usr/local]
+# [DESTDIR=...], and make deb for a Debian package in $(BUILD).
+PREFIX  ?= /usr/local
+DESTDIR ?=
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes what the last `make install` of $(BUILD) wrote, and the directories it made.
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DKEST_BUILD_DIR="$(BUILD)" -P packaging/uninstall.cmake
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
+# --- end of installing and packaging

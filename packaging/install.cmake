@@ -61,7 +61,7 @@ foreach(size ${KEST_ICON_SIZES})
   list(APPEND KEST_INSTALL_DIRS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(CODE "set(KEST_INSTALL_DIRS \"${KEST_INSTALL_DIRS}\")
-set(KEST_CREATED_DIRS_FILE \"${CMAKE_BINARY_DIR}/install_created_dirs.txt\")
+set(KEST_BUILD_DIR \"${CMAKE_BINARY_DIR}\")
 include(\"${CMAKE_CURRENT_LIST_DIR}/record_created_dirs.cmake\")")
 
 install(TARGETS kest-install kest-rnc kest-mkdemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

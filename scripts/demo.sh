@@ -16,6 +16,7 @@ mkdir -p "$shots" "$work"
 "$build/kest-mkdemo" "$world"
 # The side runs get a drive C: of their own, so the world shows one installation.
 cp -R "$world/c" "$work/c"
+cp -R "$world/c" "$work/original-c"
 cp -R "$world/c" "$work/window-c"
 
 # One headless run of the installer in the world: run NAME DRIVE_C SCRIPT [FAULTS].
@@ -87,14 +88,36 @@ snap $shots/8-disk-prompt-french.png
 key ESC" "read:*/datadisk/GAME39.DAT:ENOMEDIUM"
 
 kest=$(find "$world/c" -maxdepth 1 -iname kest)
+before=$(find "$work/original-c" -maxdepth 1 -iname kest)
+# What the installer did, against the game as it was before: files it wrote
+# that were not there, files whose content it replaced, and the originals
+# it saved.
+added=$work/added.txt
+replaced=$work/replaced.txt
+: >"$added"
+: >"$replaced"
+(cd "$kest" && find . -type f ! -path './BACK_KES/*' ! -name restkes.bat | sort | sed 's|^\./||') |
+    while read -r f; do
+        if [ ! -e "$before/$f" ]; then
+            echo "$f" >>"$added"
+        elif ! cmp -s "$before/$f" "$kest/$f"; then
+            echo "$f" >>"$replaced"
+        fi
+    done
+size() { printf '%s bytes' "$(wc -c <"$1" | tr -d ' ')"; }
 echo
-echo "Installed into $kest (drive C: is $world/c):"
-(cd "$kest" && find . -type f ! -path './BACK_KES/*' | sort | sed 's|^\./||' | while read -r f; do
-    printf '  %-28s %9s bytes\n' "$f" "$(wc -c <"$f")"
-done)
-echo "Saved originals in BACK_KES:"
-(cd "$kest/BACK_KES" && for f in *; do printf '  %-28s %9s bytes\n' "$f" "$(wc -c <"$f")"; done)
-echo "restkes.bat:"
+echo "Installed into $kest (drive C: is $world/c)."
+echo "Wrote $(wc -l <"$added" | tr -d ' ') new files:"
+pr -4 -t -w 78 "$added" | expand | sed 's/^/  /'
+made=$( (cd "$kest" && find . -mindepth 1 -type d ! -name BACK_KES | sort | sed 's|^\./||') |
+    while read -r d; do [ -e "$before/$d" ] || printf '%s ' "$d"; done)
+[ -z "$made" ] || echo "Made the directories: $made"
+echo "Replaced $(wc -l <"$replaced" | tr -d ' ') files of the game:"
+while read -r f; do
+    printf '  %-22s %s, was %s\n' "$f" "$(size "$kest/$f")" "$(size "$before/$f")"
+done <"$replaced"
+echo "Saved the originals in BACK_KES: $(cd "$kest/BACK_KES" && ls | paste -sd ' ')"
+echo "Wrote restkes.bat, which copies them back:"
 sed 's/\r$//; s/^/  /' "$kest/restkes.bat"
 steps=$(grep -c '^step' "$work/install.trace")
 echo "The installation took $steps steps: $(tail -n 1 "$work/install.trace")"

@@ -1,0 +1,58 @@
+#!/bin/sh
+# The Debian package: its files under /usr, its dependencies, lintian's
+# verdict, and the unpacked kest-install run to a complete installation.
+#   deb_test.sh SOURCE_DIR DEB_DIR
+set -eu
+source_dir=$1
+deb_dir=$2
+. "$source_dir/packaging/run_installed.sh"
+
+set -- "$deb_dir"/*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || fail "expected one package in $deb_dir, found: $*"
+deb=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+id=org.kestravol.DataDiskInstaller
+dpkg-deb -c "$deb" >"$tmp/contents" || fail "dpkg-deb -c $deb failed"
+files=$(awk '$1 !~ /^d/ { print $6 }' "$tmp/contents" | LC_ALL=C sort)
+expected="./usr/bin/kest-install
+./usr/bin/kest-mkdemo
+./usr/bin/kest-rnc
+./usr/share/applications/$id.desktop
+./usr/share/doc/kestravol-installer/changelog.Debian.gz
+./usr/share/doc/kestravol-installer/copyright
+./usr/share/icons/hicolor/128x128/apps/$id.png
+./usr/share/icons/hicolor/16x16/apps/$id.png
+./usr/share/icons/hicolor/256x256/apps/$id.png
+./usr/share/icons/hicolor/32x32/apps/$id.png
+./usr/share/icons/hicolor/48x48/apps/$id.png
+./usr/share/icons/hicolor/64x64/apps/$id.png
+./usr/share/man/man1/kest-rnc.1.gz
+./usr/share/man/man6/kest-install.6.gz
+./usr/share/man/man6/kest-mkdemo.6.gz
+./usr/share/metainfo/$id.metainfo.xml"
+[ "$files" = "$expected" ] || fail "the package holds:
+$files"
+awk '{ print $2 }' "$tmp/contents" | grep -qv '^root/root$' && fail "files not owned by root/root"
+
+# The version is the build's, and the libraries the programs link are depended on.
+version=$(sed -n 's/.*kest_version\[\] = "\(.*\)";/\1/p' "$deb_dir/../generated/kest_version.h")
+[ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "package version $(dpkg-deb -f "$deb" Version), not $version-1"
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libsdl2-2.0-0 libpng16-16 libc6; do
+    echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
+done
+
+# Run where it was unpacked, as installed programs would run.
+dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"
+[ "$("$tmp/root/usr/bin/kest-mkdemo" --version)" = "kest-mkdemo $version" ] || fail "kest-mkdemo --version"
+run_installed "$tmp/root/usr/bin" "$tmp"
+
+# No errors; the warnings are shown in the test's output.
+lintian --fail-on error "$deb" >"$tmp/lintian" 2>&1 || {
+    cat "$tmp/lintian" >&2
+    fail "lintian reports errors"
+}
+cat "$tmp/lintian"
+echo "package: ok"

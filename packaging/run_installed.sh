@@ -1,0 +1,32 @@
+# Sourced by the packaging tests: run_installed BIN_DIR WORK makes a demo world
+# in WORK with BIN_DIR's kest-mkdemo and installs the data disk into it with
+# BIN_DIR's kest-install, headless, to the end screen. Fails unless the
+# installation completed.
+run_installed() {
+    bin=$1
+    work=$2
+    "$bin/kest-mkdemo" "$work/world" || fail "$bin/kest-mkdemo could not write a world"
+    cat >"$work/script" <<'SCRIPT'
+key ENTER
+until STATE_PATH_ENTRY
+wait 1
+key ENTER
+until STATE_FINISHED
+wait 1
+key ESC
+SCRIPT
+    status=0
+    (cd "$work/world/disk" &&
+        env -u DISPLAY -u WAYLAND_DISPLAY KEST_HOST=headless KEST_DRIVE_C="$work/world/c" \
+            KEST_SCRIPT="$work/script" KEST_TRACE="$work/trace" "$bin/kest-install" \
+            >"$work/out" 2>"$work/err") || status=$?
+    [ "$status" -eq 0 ] || fail "$bin/kest-install ended with status $status: $(cat "$work/err")"
+    tail -n 1 "$work/trace" | grep -q '^end complete 1 ' ||
+        fail "$bin/kest-install did not complete: $(tail -n 1 "$work/trace")"
+    [ -f "$work/world/c/KEST/restkes.bat" ] || fail "no restkes.bat after the installation"
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
