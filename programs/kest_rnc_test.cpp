@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +30,10 @@ protected:
     fs::path dir;
 
     void SetUp() override {
+        // The process id keeps apart the runs of several build directories.
         dir = fs::path(testing::TempDir()) /
-              ("kest_rnc_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("kest_rnc_" + std::to_string(getpid()) + "_" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

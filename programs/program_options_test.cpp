@@ -1,6 +1,7 @@
 // --help and --version of the tools, and kest-mkdemo's refusal of options.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,8 +33,9 @@ protected:
     fs::path dir;
 
     void SetUp() override {
+        // The process id keeps apart the runs of several build directories.
         dir = fs::path(testing::TempDir()) /
-              ("program_options_" +
+              ("program_options_" + std::to_string(getpid()) + "_" +
                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
