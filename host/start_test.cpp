@@ -66,6 +66,23 @@ TEST_F(HostStartTest, RefusedSettingsAnswerTwoWithOneLineNamingThem) {
     }
 }
 
+// The names come from the frontend tables, so every frontend is offered.
+TEST_F(HostStartTest, AnUnknownHostIsRefusedNamingEveryFrontend) {
+    setenv("KEST_HOST", "vga", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host_start(), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "KEST_HOST=vga: unknown host (headless or sdl)\n");
+}
+
+// The settings every frontend shares are read before the frontend starts.
+TEST_F(HostStartTest, ASharedSettingIsRefusedBeforeTheFrontendStarts) {
+    setenv("KEST_HOST", "sdl", 1);  // no display: the window would be refused
+    setenv("KEST_MOUSE", "2", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host_start(), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("KEST_MOUSE=2: ", 0), 0u);
+}
+
 // Without a display. A display that does not answer is tried out of process
 // (host/window/window_test.cpp): SDL's start-up leaves allocations of the
 // desktop's libraries in the process that a leak check would report.
