@@ -7,7 +7,7 @@
 
 #include "control/installer_state.h"
 #include "control/path_entry.h"
-#include "host/host.h"
+#include "host/start.h"
 #include "host/session.h"
 #include "resources/resource_list.h"
 #include "screen/video.h"

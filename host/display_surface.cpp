@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "host/input_script.h"
+#include "host/frontend.h"
 #include "screen/platform_display.h"
-#include "host/host_kind.h"
-#include "host/sdl_host.h"
 
 namespace {
 
@@ -31,7 +29,7 @@ uint16_t platform_get_video_mode() { return video_mode; }
 void platform_set_video_mode(uint16_t mode) {
     video_mode = mode;
     if (mode == VIDEO_MODE_320X200) std::memset(display_memory, 0, sizeof display_memory);
-    if (host_kind == HOST_WINDOW) sdl_host_video_mode(mode);
+    frontend->video_mode_changed(mode);
 }
 
 uint8_t* platform_display_memory() { return display_memory; }
@@ -42,8 +40,5 @@ void platform_set_palette(const uint8_t* palette) {
 
 void platform_frame_presented() {
     ++frames_presented;
-    if (host_kind == HOST_WINDOW)
-        sdl_host_frame_presented();
-    else
-        script_frame_presented();
+    frontend->frame_presented();
 }

@@ -1,6 +1,6 @@
 // The display as the installer sees it: 64000 palette indices in memory, the
-// palette last written, the video mode. Shared by every host; a window host
-// shows this surface, the headless one only keeps it.
+// palette last written, the video mode. Shared by every frontend; a window
+// shows this surface, the headless frontend only keeps it.
 #pragma once
 #include <cstdint>
 

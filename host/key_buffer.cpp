@@ -3,11 +3,8 @@
 #include <deque>
 
 #include "control/platform_session.h"
-#include "host/input_script.h"
-#include "host/session.h"
+#include "host/frontend.h"
 #include "input/platform_input.h"
-#include "host/host_kind.h"
-#include "host/sdl_host.h"
 
 namespace {
 
@@ -23,10 +20,7 @@ bool host_key_buffered() { return !keys.empty(); }
 void host_key_buffer_clear() { keys.clear(); }
 
 bool platform_key_waiting() {
-    if (host_kind == HOST_WINDOW)
-        sdl_host_before_key_test();
-    else
-        script_keyboard_poll();
+    frontend->before_key_test();
     return !keys.empty();
 }
 
@@ -39,11 +33,5 @@ uint16_t platform_take_key() {
 
 int32_t platform_wait_key() {
     if (platform_quit_requested()) return -1;
-    if (host_kind == HOST_WINDOW) return sdl_host_wait_key();
-    if (keys.empty()) {
-        script_editor_waiting();
-        // Headless: nothing but the script can bring a key, so its end is final.
-        if (keys.empty()) host_script_exhausted();
-    }
-    return platform_take_key();
+    return frontend->wait_key();
 }

@@ -1,5 +1,5 @@
 // The keyboard buffer: keystrokes, (scan code << 8) | character code, in
-// arrival order. Filled by the input script (or a window's key events).
+// arrival order. Filled by the frontend: the input script, or a window's key events.
 #pragma once
 #include <cstdint>
 

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "host/frontend.h"
 #include "input/platform_input.h"
-#include "host/host_kind.h"
-#include "host/sdl_host.h"
 
 namespace {
 
@@ -53,7 +52,7 @@ void platform_mouse_hide_cursor() { driver.cursor_hidden = true; }
 void platform_mouse_set_position(int16_t x, int16_t y) {
     driver.x = clamp(x, driver.min_x, driver.max_x);
     driver.y = clamp(y, driver.min_y, driver.max_y);
-    if (host_kind == HOST_WINDOW) sdl_host_mouse_moved(driver.x, driver.y);
+    frontend->pointer_moved(driver.x, driver.y);
 }
 
 void platform_mouse_set_range_x(int16_t min, int16_t max) {

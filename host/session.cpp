@@ -9,8 +9,7 @@
 #include "control/installer_state.h"
 #include "control/platform_session.h"
 #include "host/display_surface.h"
-#include "host/host_kind.h"
-#include "host/input_script.h"
+#include "host/frontend.h"
 
 namespace {
 
@@ -18,8 +17,6 @@ volatile sig_atomic_t quit_requested = 0;
 std::FILE* trace = nullptr;
 uint32_t step_count = 0;
 uint32_t frame_at_step_begin = 0;
-uint8_t stall_state = 0;
-uint32_t stall_steps = 0;
 
 void on_quit_signal(int) { quit_requested = 1; }
 
@@ -36,17 +33,6 @@ void write_step_line(uint8_t state_before, uint8_t polled_key) {
     print_state("next", InstallState);
     std::fprintf(trace, " entry %u count %u key %u\n", unsigned{entry_index},
                  unsigned{installed_count}, unsigned{polled_key});
-}
-
-// Counts the steps that ran in one state while the script could not move on.
-void check_stall(uint8_t state_before) {
-    if (!script_stalled_in(state_before)) {
-        stall_steps = 0;
-        return;
-    }
-    stall_steps = state_before == stall_state ? stall_steps + 1 : 1;
-    stall_state = state_before;
-    if (stall_steps >= STALL_STEP_LIMIT) host_script_exhausted();
 }
 
 }  // namespace
@@ -74,31 +60,22 @@ void host_install_quit_signals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void host_script_exhausted() {
-    std::fflush(nullptr);  // the trace and what the console was shown survive _exit
-    std::fprintf(stderr, "input script exhausted at line %u\n", script_exhaustion_line());
-    std::fflush(stderr);
-    _exit(3);
-}
-
 void host_session_reset() {
     host_close_trace();
     quit_requested = 0;
     step_count = 0;
     frame_at_step_begin = 0;
-    stall_state = 0;
-    stall_steps = 0;
 }
 
 void platform_step_begin() {
-    script_start();
     ++step_count;
     frame_at_step_begin = host_frames_presented();
+    frontend->step_begun();
 }
 
 void platform_step_end(uint8_t state_before, uint8_t polled_key) {
     if (trace != nullptr) write_step_line(state_before, polled_key);
-    if (host_kind == HOST_HEADLESS) check_stall(state_before);
+    frontend->step_ended(state_before);  // after the line, which must survive an end there
 }
 
 void platform_run_end() {

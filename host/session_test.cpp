@@ -12,7 +12,7 @@
 
 #include "control/installer_state.h"
 #include "control/platform_session.h"
-#include "host/host.h"
+#include "host/start.h"
 #include "host/key_buffer.h"
 #include "input/platform_input.h"
 #include "screen/platform_display.h"

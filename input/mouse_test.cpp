@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/host.h"
+#include "host/start.h"
 #include "host/mouse_driver.h"
 #include "input/platform_input.h"
 #include "screen/platform_display.h"

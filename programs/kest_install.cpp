@@ -1,5 +1,5 @@
 #include "control/installer_main.h"
-#include "host/host.h"
+#include "host/start.h"
 
 int main(int argc, char** argv) {
     if (int refused = host_start()) return refused;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_files_fixture.h"
+#include "host/files/fixture.h"
 #include "resources/rnc_pack.h"
 
 // Lets a huge allocation fail instead of stopping the sanitized test

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/display_surface.h"
-#include "host/host.h"
+#include "host/start.h"
 #include "input/mouse.h"
 #include "screen/platform_display.h"
 #include "screen/pointer.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/input_script.h"
+#include "host/headless/script.h"
 #include "host/mouse_driver.h"
 #include "screen/palette.h"
 #include "screen/screen_fixture.h"

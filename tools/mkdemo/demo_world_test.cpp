@@ -8,7 +8,7 @@
 
 #include "engine/manifest.h"
 #include "files/file_services.h"
-#include "host/host_files.h"
+#include "host/files/start.h"
 #include "resources/resource_list.h"
 #include "tools/mkdemo/data_disk.h"
 #include "tools/mkdemo/demo_world_fixture.h"

@@ -1,0 +1,18 @@
+// What every host call of the file layer does first: put the call to the
+// fault plan, then run it and turn errno into a status.
+#pragma once
+#include <cerrno>
+#include <string>
+
+#include "host/files/faults.h"
+#include "host/files/errors.h"
+
+// Runs `call` unless the plan fails it first; the status of whichever decided.
+template <typename Call>
+inline HostStatus run(FaultOp op, HostAccess access, const std::string& path, int8_t drive, Call call) {
+    int planned = planned_failure(op, path);
+    if (planned != 0) return host_failure(planned, access, drive);
+    if (call() < 0) return host_failure(errno, access, drive);
+    return host_ok();
+}
+

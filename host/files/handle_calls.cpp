@@ -1,0 +1,88 @@
+// The file layer's calls on open handles.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "files/platform_files.h"
+#include "host/files/call.h"
+#include "host/files/handles.h"
+
+namespace {
+
+constexpr int8_t DRIVE_C = 2;
+
+HostStatus bad_handle() { return host_failure(EBADF, ACCESS_OTHER, DRIVE_C); }
+
+}  // namespace
+
+HostStatus platform_file_length(FileHandle handle, int64_t* length) {
+    OpenFile* file = find_handle(handle);
+    if (file == nullptr) return bad_handle();
+    return run(FAULT_SEEK, ACCESS_OTHER, file->path, file->drive, [&] {
+        off_t here = lseek(file->fd, 0, SEEK_CUR);
+        if (here < 0) return -1;
+        off_t end = lseek(file->fd, 0, SEEK_END);
+        if (end < 0 || lseek(file->fd, here, SEEK_SET) < 0) return -1;
+        *length = end;
+        return 0;
+    });
+}
+
+HostStatus platform_read(FileHandle handle, std::span<uint8_t> buffer, uint32_t* done) {
+    *done = 0;
+    OpenFile* file = find_handle(handle);
+    if (file == nullptr) return bad_handle();
+    return run(FAULT_READ, ACCESS_READ, file->path, file->drive, [&] {
+        while (*done < buffer.size()) {
+            ssize_t got = read(file->fd, buffer.data() + *done, buffer.size() - *done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return -1;
+            if (got == 0) break;
+            *done += static_cast<uint32_t>(got);
+        }
+        return 0;
+    });
+}
+
+// Straight to the descriptor: nothing is held back. A space rule's budget
+// cuts the write short; once it is spent the disk is full.
+HostStatus platform_write(FileHandle handle, std::span<const uint8_t> buffer, uint32_t* done) {
+    *done = 0;
+    OpenFile* file = find_handle(handle);
+    if (file == nullptr) return bad_handle();
+    return run(FAULT_WRITE, ACCESS_WRITE, file->path, file->drive, [&] {
+        uint64_t allowed = buffer.size();
+        if (take_planned_space(file->path, buffer.size(), &allowed) && allowed == 0 && !buffer.empty()) {
+            errno = ENOSPC;
+            return -1;
+        }
+        while (*done < allowed) {
+            ssize_t put = write(file->fd, buffer.data() + *done, allowed - *done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) return -1;
+            *done += static_cast<uint32_t>(put);
+        }
+        return 0;
+    });
+}
+
+// The descriptor goes whatever close answers, as it does on Linux.
+HostStatus platform_close(FileHandle handle) {
+    OpenFile* file = find_handle(handle);
+    if (file == nullptr) return bad_handle();
+    OpenFile closing = *file;
+    release_handle(handle);
+    int planned = planned_failure(FAULT_CLOSE, closing.path);
+    int result = close(closing.fd);
+    if (planned != 0) return host_failure(planned, ACCESS_OTHER, closing.drive);
+    if (result < 0) return host_failure(errno, ACCESS_OTHER, closing.drive);
+    return host_ok();
+}
+
+HostStatus platform_flush(FileHandle handle) {
+    OpenFile* file = find_handle(handle);
+    if (file == nullptr) return bad_handle();
+    return run(FAULT_FLUSH, ACCESS_WRITE, file->path, file->drive, [&] { return fsync(file->fd); });
+}
+

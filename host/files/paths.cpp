@@ -1,0 +1,68 @@
+#include "host/files/paths.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "host/files/drives.h"
+
+namespace {
+
+std::string join(const std::string& directory, const std::string& name) {
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+// Walks the components of `rest` down from `base`, matching each by case.
+void walk(const std::string& base, const std::string& rest, HostPath* out) {
+    out->path = base;
+    out->exists = true;
+    size_t at = 0;
+    while (at < rest.size()) {
+        size_t end = rest.find('/', at);
+        if (end == std::string::npos) end = rest.size();
+        std::string name = rest.substr(at, end - at);
+        at = end + 1;
+        if (name.empty()) continue;
+        std::string found = out->exists ? find_in_directory(out->path, name) : std::string();
+        if (found.empty()) out->exists = false;
+        out->path = join(out->path, found.empty() ? name : found);
+    }
+}
+
+}  // namespace
+
+std::string find_in_directory(const std::string& directory, const std::string& name) {
+    struct stat info;
+    if (lstat(join(directory, name).c_str(), &info) == 0) return name;
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) return {};
+    std::string best;
+    while (const dirent* entry = readdir(listing)) {
+        if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
+        if (best.empty() || std::strcmp(entry->d_name, best.c_str()) < 0) best = entry->d_name;
+    }
+    closedir(listing);
+    return best;
+}
+
+bool resolve_path(const FilePath& path, HostPath* out) {
+    if (path.drive != NO_DRIVE) {
+        const std::string* root = drive_root(path.drive);
+        if (root == nullptr) return false;
+        walk(*root, path.text, out);
+        out->drive = path.drive;
+        return true;
+    }
+    std::string full = absolute_host_path(path.absolute ? std::string("/") + path.text : path.text);
+    walk("/", full, out);
+    out->drive = drive_holding(out->path);
+    return true;
+}
+
+std::string place_on_drive(const std::string& path, int8_t drive) {
+    const std::string* root = drive_root(drive);
+    if (root == nullptr || *root == "/") return path.size() > 1 ? path.substr(1) : std::string();
+    return path.size() > root->size() ? path.substr(root->size() + 1) : std::string();
+}

@@ -1,0 +1,41 @@
+// A frontend: what stands in for the DOS machine's screen and user (a window,
+// or a script for headless runs). Each frontend is one constant table of these
+// operations in a folder of its own; start-up picks one, and the shared host
+// calls through it without asking which it is.
+#pragma once
+#include <cstdint>
+#include <string>
+
+enum FrontendStart : uint8_t {
+    FRONTEND_STARTED,
+    FRONTEND_REFUSED,      // a setting of its own is refused: the program stops
+    FRONTEND_UNAVAILABLE,  // it cannot run here (no display): chosen by default, another takes over
+};
+
+struct Frontend {
+    const char* name;  // its KEST_HOST value
+    // Reads its settings and opens what it needs; the line for stderr in
+    // *refusal unless it answers FRONTEND_STARTED.
+    FrontendStart (*start)(std::string* refusal);
+    void (*stop)();
+    // Back to its state before start (tests run many installers in one process).
+    void (*reset)();
+    // Around every step of the state machine; the step ran in state_before
+    // and InstallState is where it left.
+    void (*step_begun)();
+    void (*step_ended)(uint8_t state_before);
+    // At the end of every presented frame.
+    void (*frame_presented)();
+    // Before the keyboard buffer is tested: the moment to bring in keys.
+    void (*before_key_test)();
+    // Waits for a keystroke and takes it, (scan << 8) | character; -1 when
+    // the program is asked to end.
+    int32_t (*wait_key)();
+    // The installer put the mouse at (x, y), in layout units.
+    void (*pointer_moved)(int16_t x, int16_t y);
+    // The installer switched the video mode (the indexed mode, or text).
+    void (*video_mode_changed)(uint16_t mode);
+};
+
+// The frontend in use: headless until start-up chooses, and again after stop.
+extern const Frontend* frontend;

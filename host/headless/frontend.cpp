@@ -1,0 +1,88 @@
+#include "host/headless/frontend.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/headless/script.h"
+#include "host/key_buffer.h"
+#include "input/platform_input.h"
+
+namespace {
+
+// Steps in one state without anything the script could still do: the
+// installer is stuck there for good.
+constexpr uint32_t STALL_STEP_LIMIT = 1000;
+
+uint8_t stall_state = 0;
+uint32_t stall_steps = 0;
+
+// Prints where the script ran out and ends the process with status 3 at once,
+// without the closing steps.
+[[noreturn]] void script_exhausted() {
+    std::fflush(nullptr);  // the trace and what the console was shown survive _exit
+    std::fprintf(stderr, "input script exhausted at line %u\n", script_exhaustion_line());
+    std::fflush(stderr);
+    _exit(3);
+}
+
+FrontendStart start(std::string* refusal) {
+    script_reset();
+    const char* path = std::getenv("KEST_SCRIPT");
+    if (path == nullptr) return FRONTEND_STARTED;
+    std::string error;
+    if (script_load(path, error)) return FRONTEND_STARTED;
+    *refusal = std::string("KEST_SCRIPT=") + path + ": " + error;
+    return FRONTEND_REFUSED;
+}
+
+void stop() {}
+
+void reset() {
+    script_reset();
+    stall_state = 0;
+    stall_steps = 0;
+}
+
+void step_begun() { script_start(); }
+
+// Counts the steps that ran in one state while the script could not move on.
+void step_ended(uint8_t state_before) {
+    if (!script_stalled_in(state_before)) {
+        stall_steps = 0;
+        return;
+    }
+    stall_steps = state_before == stall_state ? stall_steps + 1 : 1;
+    stall_state = state_before;
+    if (stall_steps >= STALL_STEP_LIMIT) script_exhausted();
+}
+
+int32_t wait_key() {
+    if (!host_key_buffered()) {
+        script_editor_waiting();
+        // Nothing but the script can bring a key, so its end is final.
+        if (!host_key_buffered()) script_exhausted();
+    }
+    return platform_take_key();
+}
+
+// No window: the pointer and the mode live in the display surface alone.
+void pointer_moved(int16_t, int16_t) {}
+void video_mode_changed(uint16_t) {}
+
+}  // namespace
+
+const Frontend HEADLESS_FRONTEND = {
+    "headless",
+    start,
+    stop,
+    reset,
+    step_begun,
+    step_ended,
+    script_frame_presented,
+    script_keyboard_poll,
+    wait_key,
+    pointer_moved,
+    video_mode_changed,
+};

@@ -1,0 +1,123 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/display_surface.h"
+#include "host/files/start.h"
+#include "host/frontend.h"
+#include "host/headless/frontend.h"
+#include "host/key_buffer.h"
+#include "host/mouse_driver.h"
+#include "host/session.h"
+#include "host/start.h"
+#include "host/window/frontend.h"
+
+namespace {
+
+// Every frontend that KEST_HOST can name.
+constexpr const Frontend* FRONTENDS[] = {&HEADLESS_FRONTEND, &WINDOW_FRONTEND};
+
+int refuse(const char* name, const char* value, const char* why) {
+    std::fprintf(stderr, "%s=%s: %s\n", name, value, why);
+    return 2;
+}
+
+const Frontend* frontend_named(const char* name) {
+    for (const Frontend* f : FRONTENDS)
+        if (std::strcmp(f->name, name) == 0) return f;
+    return nullptr;
+}
+
+// "unknown host (a, b or c)", from the table, so that a new frontend is named too.
+std::string unknown_host_reason() {
+    std::string why = "unknown host (";
+    constexpr size_t count = sizeof FRONTENDS / sizeof FRONTENDS[0];
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) why += i + 1 == count ? " or " : ", ";
+        why += FRONTENDS[i]->name;
+    }
+    return why + ")";
+}
+
+// The window by default, headless with a script, since the script is what
+// stands in for the user; KEST_HOST names one outright.
+int pick_frontend(const Frontend** picked) {
+    const char* host = std::getenv("KEST_HOST");
+    if (host != nullptr) {
+        *picked = frontend_named(host);
+        return *picked != nullptr ? 0 : refuse("KEST_HOST", host, unknown_host_reason().c_str());
+    }
+    *picked = std::getenv("KEST_SCRIPT") != nullptr ? &HEADLESS_FRONTEND : &WINDOW_FRONTEND;
+    return 0;
+}
+
+// Asked for outright, a frontend that cannot run here is refused; picked by
+// default, the window that cannot open leaves it to the headless frontend. A
+// refused setting of its own stays refused either way.
+int start_frontend(const Frontend* picked) {
+    std::string refusal;
+    FrontendStart started = picked->start(&refusal);
+    if (started == FRONTEND_UNAVAILABLE && std::getenv("KEST_HOST") == nullptr) {
+        picked = &HEADLESS_FRONTEND;
+        started = picked->start(&refusal);
+    }
+    if (started != FRONTEND_STARTED) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        return 2;
+    }
+    frontend = picked;
+    return 0;
+}
+
+int read_mouse_setting() {
+    const char* mouse = std::getenv("KEST_MOUSE");
+    if (mouse == nullptr || std::strcmp(mouse, "1") == 0) {
+        host_mouse_set_present(true);
+        return 0;
+    }
+    if (std::strcmp(mouse, "0") == 0) {
+        host_mouse_set_present(false);
+        return 0;
+    }
+    return refuse("KEST_MOUSE", mouse, "must be 0 or 1");
+}
+
+int open_trace_setting() {
+    const char* path = std::getenv("KEST_TRACE");
+    if (path == nullptr) return 0;
+    if (!host_open_trace(path)) return refuse("KEST_TRACE", path, "cannot create the file");
+    return 0;
+}
+
+}  // namespace
+
+const Frontend* frontend = &HEADLESS_FRONTEND;
+
+// The frontend is named first; the settings all frontends share are read
+// before it starts on its own.
+int host_start() {
+    host_reset();
+    const Frontend* picked = nullptr;
+    if (int refused = pick_frontend(&picked)) return refused;
+    if (int refused = host_files_start()) return refused;
+    if (int refused = read_mouse_setting()) return refused;
+    if (int refused = start_frontend(picked)) return refused;
+    if (int refused = open_trace_setting()) return refused;
+    host_install_quit_signals();
+    return 0;
+}
+
+void host_stop() {
+    host_close_trace();
+    frontend->stop();
+    frontend = &HEADLESS_FRONTEND;
+}
+
+void host_reset() {
+    host_display_reset();
+    host_key_buffer_clear();
+    host_mouse_reset_driver();
+    for (const Frontend* f : FRONTENDS) f->reset();
+    host_session_reset();
+}

@@ -1,0 +1,11 @@
+// Start-up of the Linux host beneath the installer: reads the KEST_* settings,
+// brings up the file layer and the input devices, and picks the frontend.
+#pragma once
+#include <cstdint>
+
+// 0, or 2 after one line on stderr naming the refused setting.
+int host_start();
+void host_stop();
+// Puts the display, the keyboard buffer, the mouse driver, every frontend and
+// the session back to their start (tests run many installers in one process).
+void host_reset();

@@ -1,0 +1,290 @@
+#include "host/window/frontend.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "control/platform_session.h"
+#include "host/display_surface.h"
+#include "host/key_buffer.h"
+#include "host/mouse_driver.h"
+#include "host/session.h"
+#include "host/window/events.h"
+#include "host/window/pacing.h"
+#include "host/window/window.h"
+#include "input/platform_input.h"
+#include "screen/platform_display.h"
+
+namespace {
+
+constexpr uint32_t PALETTE_BYTES = 768;
+constexpr uint32_t BATCH = 128;
+constexpr uint64_t EVENT_PUMP_US = 1000;
+// How long a still screen sleeps with nothing to show before the installer
+// takes its next step.
+constexpr uint64_t IDLE_WAKE_US = 100000;
+
+SdlSettings settings;
+FramePacer pacer;
+
+// What the window shows now, to know when a frame brings something new.
+uint8_t shown_pixels[DISPLAY_BYTES];
+uint8_t shown_palette[PALETTE_BYTES];
+bool redraw_needed = true;
+
+// The display as the last frame left it, and when it last changed of the
+// installer's own accord (not just answering input): when that was a whole
+// refresh ago and the frame is as before, the installer waits on a screen.
+uint8_t last_frame[DISPLAY_BYTES];
+uint64_t own_change_us = 0;
+bool input_since_last_frame = false;
+bool frame_pending = true;  // a frame came that the window has not shown
+
+uint64_t last_pump_us = 0;
+
+// An event taken by a wait, or a key press whose text may come with the next batch.
+SDL_Event carried;
+bool has_carried = false;
+
+uint64_t now_us() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool display_differs_from_shown() {
+    return redraw_needed || std::memcmp(platform_display_memory(), shown_pixels, DISPLAY_BYTES) != 0 ||
+           std::memcmp(host_display_palette(), shown_palette, PALETTE_BYTES) != 0;
+}
+
+void show_display() {
+    const uint64_t start = now_us();
+    std::memcpy(shown_pixels, platform_display_memory(), DISPLAY_BYTES);
+    std::memcpy(shown_palette, host_display_palette(), PALETTE_BYTES);
+    sdl_window_show({shown_pixels, DISPLAY_BYTES}, {shown_palette, PALETTE_BYTES});
+    record_show(&pacer, start, now_us());
+    redraw_needed = false;
+    frame_pending = false;
+}
+
+void deliver_mouse(uint16_t events, int32_t wx, int32_t wy) {
+    if (!host_mouse_view().present) return;  // KEST_MOUSE=0: the system's cursor stays
+    sdl_window_track_cursor(wx, wy);
+    const LayoutPoint at = output_to_layout(sdl_window_picture(), wx, wy);
+    host_mouse_event(events, at.x, at.y);
+}
+
+void apply(const InputAction& action) {
+    input_since_last_frame = true;
+    switch (action.kind) {
+    case InputKind::KEYSTROKE:
+        host_push_key(static_cast<uint8_t>(action.keystroke >> 8), static_cast<uint8_t>(action.keystroke));
+        break;
+    case InputKind::MOTION:
+        deliver_mouse(DRIVER_MOVED, action.x, action.y);
+        break;
+    case InputKind::BUTTON:
+        deliver_mouse(action.events, action.x, action.y);
+        break;
+    case InputKind::QUIT:
+        host_request_quit();
+        break;
+    case InputKind::TOGGLE_FULLSCREEN:
+        sdl_window_toggle_fullscreen();
+        redraw_needed = true;
+        break;
+    case InputKind::REDRAW:
+        redraw_needed = true;
+        break;
+    }
+}
+
+// Takes every waiting event and acts on it, in order.
+void handle_events() {
+    last_pump_us = now_us();
+    SDL_PumpEvents();
+    SDL_Event events[BATCH];
+    InputAction actions[BATCH];
+    for (;;) {
+        uint32_t count = 0;
+        if (has_carried) events[count++] = carried;
+        has_carried = false;
+        const int got = SDL_PeepEvents(events + count, static_cast<int>(BATCH - count), SDL_GETEVENT,
+                                       SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (got > 0) count += static_cast<uint32_t>(got);
+        if (count == 0) return;
+        const bool full = count == BATCH;
+        // A press at the very end of a full batch waits for the text that may follow it.
+        if (full && events[count - 1].type == SDL_KEYDOWN) {
+            carried = events[--count];
+            has_carried = true;
+        }
+        const uint32_t acted = translate_events({events, count}, actions);
+        for (uint32_t i = 0; i < acted; ++i) apply(actions[i]);
+        if (!full) return;
+    }
+}
+
+// Sleeps until an event arrives or the time runs out; the event is kept for handle_events.
+void wait_for_event(uint64_t us) {
+    last_pump_us = now_us();
+    const int ms = static_cast<int>((us + 999) / 1000);
+    if (SDL_WaitEventTimeout(&carried, ms < 1 ? 1 : ms) == 1) has_carried = true;
+    last_pump_us = now_us();  // the wait has taken in the events itself
+}
+
+bool input_waiting() { return host_key_buffered() || platform_quit_requested(); }
+
+bool display_named() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// Without a display to go to, the settings are not read: by default another
+// frontend takes over and they mean nothing.
+FrontendStart start(std::string* refusal) {
+    if (!display_named()) {
+        *refusal = "KEST_HOST=sdl: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return FRONTEND_UNAVAILABLE;
+    }
+    if (!read_sdl_settings(&settings, refusal)) return FRONTEND_REFUSED;
+    const char* reason = nullptr;
+    if (!sdl_video_start(&reason)) {
+        *refusal = std::string("KEST_HOST=sdl: no display to open a window on (") + reason + ")";
+        return FRONTEND_UNAVAILABLE;
+    }
+    return FRONTEND_STARTED;
+}
+
+void stop() { sdl_video_stop(); }
+
+// What one run of the window has seen, back to its first frame.
+void reset() {
+    pacer = FramePacer{};
+    std::memset(shown_pixels, 0, sizeof shown_pixels);
+    std::memset(shown_palette, 0, sizeof shown_palette);
+    redraw_needed = true;
+    std::memset(last_frame, 0, sizeof last_frame);
+    own_change_us = 0;
+    input_since_last_frame = false;
+    frame_pending = true;
+    last_pump_us = 0;
+    has_carried = false;
+}
+
+// The person at the window needs no cue at the steps of the state machine.
+void step_begun() {}
+void step_ended(uint8_t) {}
+
+// The indexed mode opens the window; any other mode closes it.
+void video_mode_changed(uint16_t mode) {
+    if (mode != VIDEO_MODE_320X200) {
+        sdl_window_close();
+        return;
+    }
+    if (sdl_window_is_open() || !sdl_window_open(settings)) return;
+    pacer = FramePacer{};
+    pacer.refresh_us = 1000000 / sdl_window_refresh_hz();
+    redraw_needed = true;
+}
+
+// True when this frame is the last one again and the installer has changed
+// nothing by itself for a whole refresh.
+bool display_settled(uint64_t now) {
+    const bool after_input = input_since_last_frame;
+    input_since_last_frame = false;
+    if (std::memcmp(platform_display_memory(), last_frame, DISPLAY_BYTES) != 0) {
+        std::memcpy(last_frame, platform_display_memory(), DISPLAY_BYTES);
+        frame_pending = true;
+        if (!after_input) own_change_us = now;
+        return false;
+    }
+    return now - own_change_us >= pacer.refresh_us;
+}
+
+bool frame_to_show() {
+    return frame_pending || redraw_needed ||
+           std::memcmp(host_display_palette(), shown_palette, PALETTE_BYTES) != 0;
+}
+
+// The installer waits on a screen: sleep until something happens, showing a
+// frame still to be shown when it is due, and waking at every refresh to see
+// whether the program is asked to end.
+// Sleeps until input, a frame's show falls due, or IDLE_WAKE_US at most: a
+// screen that only looks still may belong to an installer at work (a slow
+// machine presents the same picture twice), and it must go on.
+void sleep_while_idle() {
+    const uint64_t until_show = frame_to_show() ? us_until_show(pacer, now_us(), false) : 0;
+    wait_for_event(until_show > 0 ? until_show : IDLE_WAKE_US);
+    if (frame_to_show() && us_until_show(pacer, now_us(), false) == 0) show_display();
+    if (has_carried) handle_events();
+}
+
+// Takes in the events, at most once a millisecond while frames come fast.
+void handle_events_now_and_then(uint64_t now) {
+    if (now - last_pump_us >= EVENT_PUMP_US) handle_events();
+}
+
+// At the end of every presented frame: handles input, shows the display when
+// a refresh is due, and sleeps while nothing changes.
+void frame_presented() {
+    if (!sdl_window_is_open()) return;
+    const uint64_t now = now_us();
+    if (display_settled(now) && !input_waiting()) {
+        sleep_while_idle();
+        return;
+    }
+    // The installer works, or answers input: never wait for the monitor. A
+    // frame that comes too soon is skipped, and a later one shows what it
+    // would have shown.
+    handle_events_now_and_then(now);
+    const bool busy = now - own_change_us < pacer.refresh_us;
+    if (frame_to_show() && us_until_show(pacer, now, busy) == 0) show_display();
+}
+
+void before_key_test() {
+    // Right after a presented frame the events are fresh: asking again costs
+    // a round trip to the display for nothing.
+    if (sdl_window_is_open()) handle_events_now_and_then(now_us());
+}
+
+int32_t wait_key() {
+    for (;;) {
+        handle_events();
+        if (platform_quit_requested()) return -1;
+        if (host_key_buffered()) return platform_take_key();
+        if (!sdl_window_is_open()) {
+            wait_for_event(pacer.refresh_us);
+            continue;
+        }
+        const uint64_t wait = us_until_show(pacer, now_us(), false);
+        if (!display_differs_from_shown()) {
+            wait_for_event(pacer.refresh_us);
+        } else if (wait == 0) {
+            show_display();
+        } else {
+            wait_for_event(wait);
+        }
+    }
+}
+
+// The system pointer follows the installer's.
+void pointer_moved(int16_t x, int16_t y) { sdl_window_warp(x, y); }
+
+}  // namespace
+
+const Frontend WINDOW_FRONTEND = {
+    "sdl",
+    start,
+    stop,
+    reset,
+    step_begun,
+    step_ended,
+    frame_presented,
+    before_key_test,
+    wait_key,
+    pointer_moved,
+    video_mode_changed,
+};

@@ -1,0 +1,790 @@
+// The installer in a real window on a virtual X display, driven by real X
+// input events and looked at through screenshots of the display.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/window/geometry.h"
+
+// Last: its macros would clash with names in the headers above.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Strings = std::vector<std::string>;
+
+constexpr const char* WINDOW_TITLE = "KESTRAVOL Data Disk Installer";
+constexpr int SCREEN_W = 1280;
+constexpr int SCREEN_H = 1024;
+
+// ---- processes -------------------------------------------------------------
+
+// The test's environment without any setting of the installer or display,
+// plus the given ones.
+Strings child_env(const Strings& extra) {
+    Strings env;
+    auto replaced = [&](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        for (const std::string& e : extra)
+            if (e.rfind(name, 0) == 0) return true;
+        return false;
+    };
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("KEST_", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
+            entry.rfind("WAYLAND_DISPLAY=", 0) == 0 || replaced(entry))
+            continue;
+        env.push_back(entry);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+std::vector<char*> c_strings(Strings& strings) {
+    std::vector<char*> out;
+    for (std::string& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+constexpr int DISCARD = -2;
+
+// Starts a program; its standard output goes to out_fd and its errors to
+// err_fd when those are not -1 (DISCARD: nowhere).
+pid_t spawn(Strings argv, Strings env, const std::string& cwd = "", int out_fd = -1, int keep_fd = -1,
+            int err_fd = -1) {
+    std::vector<char*> args = c_strings(argv);
+    std::vector<char*> envp = c_strings(env);
+    const pid_t pid = fork();
+    if (pid != 0) return pid;  // -1 when it failed
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(out_fd != -1 ? out_fd : null_fd, 1);
+    if (err_fd != -1) dup2(err_fd == DISCARD ? null_fd : err_fd, 2);
+    for (int fd = 3; fd < 256; ++fd)
+        if (fd != keep_fd) close(fd);
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+}
+
+// The exit status, or -1 when the program has not ended in time (it is then killed).
+int wait_exit(pid_t pid, int timeout_ms, rusage* usage = nullptr) {
+    if (pid <= 0) return -1;  // never a wait for, or a kill of, anything else
+    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        int status = 0;
+        rusage ru{};
+        const pid_t done = wait4(pid, &status, WNOHANG, &ru);
+        if (done == pid) {
+            if (usage != nullptr) *usage = ru;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (Clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// Runs a program to its end and answers what it printed (on stderr instead
+// of stdout with errors_instead).
+std::string run_output(Strings argv, Strings env, int* status, const std::string& cwd = "",
+                       bool errors_instead = false) {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    const pid_t pid = spawn(std::move(argv), std::move(env), cwd, errors_instead ? -1 : fds[1], -1,
+                            errors_instead ? fds[1] : -1);
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t got;
+    while ((got = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(got));
+    close(fds[0]);
+    *status = wait_exit(pid, 30000);
+    return out;
+}
+
+// The display's libraries (D-Bus, the GL driver, unloaded before the end)
+// keep allocations that a leak check would blame on the installer; the
+// headless runs of the same program keep the check.
+std::string no_leak_check() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0";
+}
+
+// ---- the virtual display -----------------------------------------------------
+
+struct VirtualDisplay {
+    pid_t pid = -1;
+    std::string name;  // ":N"
+
+    // False (with the reason) when no virtual display can be started here.
+    bool start(std::string* why) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            *why = "no pipe";
+            return false;
+        }
+        // No reset when the last client leaves: a reset would write the
+        // display number again, and end the server when that fails.
+        pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                     std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x24", "-nolisten", "tcp",
+                     "-noreset"},
+                    child_env({}), "", -1, fds[1], DISCARD);
+        close(fds[1]);
+        // The server writes the number and then a line end, and ends itself
+        // if either cannot be written: read up to the line end.
+        pollfd p{fds[0], POLLIN, 0};
+        std::string number;
+        const auto end = Clock::now() + std::chrono::seconds(15);
+        while (number.find('\n') == std::string::npos && Clock::now() < end && poll(&p, 1, 1000) >= 0) {
+            if ((p.revents & (POLLIN | POLLHUP)) == 0) continue;
+            char buf[32];
+            const ssize_t got = read(fds[0], buf, sizeof buf);
+            if (got <= 0) break;
+            number.append(buf, static_cast<size_t>(got));
+        }
+        close(fds[0]);
+        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+        if (number.empty()) {
+            *why = "Xvfb did not start (is the xvfb package installed?)";
+            stop();
+            return false;
+        }
+        name = ":" + number;
+        return true;
+    }
+
+    void stop() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        wait_exit(pid, 5000);  // kills it after that time
+        pid = -1;
+    }
+
+    Strings env(const Strings& extra = {}) const {
+        Strings all = extra;
+        all.push_back("DISPLAY=" + name);
+        return child_env(all);
+    }
+
+    // xdotool with the given arguments; answers its output.
+    std::string xdotool(const Strings& args, int* status = nullptr) const {
+        Strings argv = {"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        int st = 0;
+        std::string out = run_output(argv, env(), &st);
+        if (status != nullptr) *status = st;
+        return out;
+    }
+};
+
+// ---- pictures ------------------------------------------------------------------
+
+struct Picture {
+    uint32_t w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    // 0xFFFFFFFF off the picture: no colour of a 24-bit display.
+    uint32_t at(int32_t x, int32_t y) const {
+        if (x < 0 || y < 0 || static_cast<uint32_t>(x) >= w || static_cast<uint32_t>(y) >= h) return 0xFFFFFFFFu;
+        const size_t i = (static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 3;
+        return uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2];
+    }
+};
+
+bool read_png(const std::string& path, Picture* out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    out->w = image.width;
+    out->h = image.height;
+    out->rgb.assign(PNG_IMAGE_SIZE(image), 0);
+    const bool ok = png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+struct WindowPlace {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+// ---- the fixture -------------------------------------------------------------------
+
+// The start screen: English flag framed, the pointer in the middle.
+constexpr const char* TITLE_SCRIPT = "wait 2\nsnap title.png\nkey ESC\n";
+
+class SdlWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!display_.start(&why)) GTEST_SKIP() << "no virtual display: " << why;
+        root_ = fs::temp_directory_path() / ("kest_sdl_" + std::to_string(getpid()) + "_" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+
+    void TearDown() override {
+        if (installer_ > 0) {
+            kill(installer_, SIGKILL);
+            wait_exit(installer_, 5000);
+        }
+        display_.stop();
+        if (!HasFailure()) fs::remove_all(root_);
+    }
+
+    // A demo world under root_/name; answers its directory.
+    fs::path make_world(const std::string& name) {
+        const fs::path dir = root_ / name;
+        int status = 0;
+        run_output({KEST_MKDEMO_BIN, dir.string()}, child_env({}), &status);
+        EXPECT_EQ(status, 0) << "kest-mkdemo " << dir;
+        return dir;
+    }
+
+    void start_installer(const fs::path& world, const Strings& extra = {}) {
+        Strings settings = {"KEST_HOST=sdl", "KEST_DRIVE_C=" + (world / "c").string(),
+                            "KEST_TRACE=" + (world / "trace.txt").string()};
+        settings.push_back(no_leak_check());
+        settings.insert(settings.end(), extra.begin(), extra.end());
+        trace_ = world / "trace.txt";
+        installer_ = spawn({KEST_INSTALL_BIN}, display_.env(settings), (world / "disk").string());
+    }
+
+    int finish_installer(int timeout_ms, rusage* usage = nullptr) {
+        const int status = wait_exit(installer_, timeout_ms, usage);
+        installer_ = -1;
+        return status;
+    }
+
+    // Runs the installer headless in a world with a script; answers its exit status.
+    int run_headless(const fs::path& world, const std::string& script_text) {
+        const fs::path script = world / "script.txt";
+        std::ofstream(script) << script_text;
+        trace_ = world / "trace.txt";
+        installer_ = spawn({KEST_INSTALL_BIN},
+                           child_env({"KEST_HOST=headless", "KEST_DRIVE_C=" + (world / "c").string(),
+                                      "KEST_SCRIPT=" + script.string(), "KEST_TRACE=" + trace_.string()}),
+                           (world / "disk").string());
+        return finish_installer(60000);
+    }
+
+    // The title screen as the headless host shows it, in a world of its own.
+    void headless_title(Picture* title) {
+        const fs::path reference_world = make_world("headless");
+        ASSERT_EQ(run_headless(reference_world, TITLE_SCRIPT), 0) << trace_text();
+        ASSERT_TRUE(read_png((reference_world / "disk" / "title.png").string(), title));
+    }
+
+    // The installer in a window on a fresh world, up to its title screen.
+    void open_window_on_title(std::string* id) {
+        start_installer(make_world("window"));
+        *id = find_window();
+        ASSERT_FALSE(id->empty()) << window_missing_;
+        ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+    }
+
+    std::string trace_text() const {
+        std::ifstream in(trace_);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
+    // Waits until the trace holds the text; answers when that was seen, or
+    // the time point zero after the timeout.
+    Clock::time_point wait_trace(const std::string& text, int timeout_ms = 20000) const {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        size_t seen = 0;
+        std::string carry;
+        while (Clock::now() < end) {
+            std::ifstream in(trace_);
+            in.seekg(static_cast<std::streamoff>(seen));
+            std::string more((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            seen += more.size();
+            carry += more;
+            if (carry.find(text) != std::string::npos) return Clock::now();
+            if (carry.size() > text.size()) carry.erase(0, carry.size() - text.size());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return Clock::time_point{};
+    }
+
+    // The installer's window, once it is shown; "" (with the reason in
+    // window_missing_) when none comes or the installer ended.
+    std::string find_window() {
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < end) {
+            const std::string found = display_.xdotool({"search", "--onlyvisible", "--name", WINDOW_TITLE});
+            if (!found.empty()) return found.substr(0, found.find('\n'));
+            int status = 0;
+            if (waitpid(installer_, &status, WNOHANG) == installer_) {
+                installer_ = -1;
+                window_missing_ = "the installer ended with status " + std::to_string(WEXITSTATUS(status));
+                if (waitpid(display_.pid, &status, WNOHANG) == display_.pid) {
+                    display_.pid = -1;
+                    window_missing_ += "; the virtual display had ended (" +
+                                       (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                            : "status " + std::to_string(WEXITSTATUS(status))) + ")";
+                }
+                return "";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        window_missing_ = "no window within a minute";
+        return "";
+    }
+
+    WindowPlace window_place(const std::string& id) const {
+        const std::string shell = display_.xdotool({"getwindowgeometry", "--shell", id});
+        std::map<std::string, int32_t> values;
+        std::istringstream lines(shell);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t eq = line.find('=');
+            if (eq != std::string::npos) values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+        }
+        return WindowPlace{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+    }
+
+    // Waits until the window has the size given (a resize takes a moment).
+    WindowPlace wait_window_size(const std::string& id, int32_t w, int32_t h) const {
+        WindowPlace place;
+        for (int i = 0; i < 200; ++i) {
+            place = window_place(id);
+            if (place.w == w && place.h == h) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return place;
+    }
+
+    // Puts the real pointer on the middle of a screen pixel of the picture.
+    void move_mouse_to_pixel(const std::string& id, const WindowPlace& place, int16_t px, int16_t py) const {
+        const PictureRect rect = picture_in(place);
+        int32_t ox = 0;
+        int32_t oy = 0;
+        layout_to_output(rect, static_cast<int16_t>(2 * px), static_cast<int16_t>(2 * py), &ox, &oy);
+        display_.xdotool({"mousemove", "--window", id, std::to_string(ox), std::to_string(oy)});
+    }
+
+    Picture screenshot(const std::string& name) const {
+        const std::string path = (root_ / (name + ".png")).string();
+        int status = 0;
+        run_output({"import", "-window", "root", path}, display_.env(), &status);
+        Picture shot;
+        EXPECT_EQ(status, 0) << "import";
+        EXPECT_TRUE(read_png(path, &shot)) << path;
+        return shot;
+    }
+
+    // Pixels of the window's picture that differ from a 320 x 200 reference
+    // (sampled at the middle of each screen pixel); waits a little for the
+    // window to catch up with the installer.
+    uint32_t picture_mismatches(const std::string& name, const WindowPlace& place, const Picture& reference) const {
+        uint32_t wrong = 0;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const Picture shot = screenshot(name);
+            if (shot.w != SCREEN_W || shot.h != SCREEN_H) return PICTURE_WIDTH * PICTURE_HEIGHT;
+            const PictureRect rect = picture_in(place);
+            wrong = 0;
+            for (int16_t py = 0; py < PICTURE_HEIGHT; ++py) {
+                for (int16_t px = 0; px < PICTURE_WIDTH; ++px) {
+                    int32_t ox = 0;
+                    int32_t oy = 0;
+                    layout_to_output(rect, static_cast<int16_t>(2 * px), static_cast<int16_t>(2 * py), &ox, &oy);
+                    if (shot.at(place.x + ox, place.y + oy) != reference.at(px, py)) ++wrong;
+                }
+            }
+            if (wrong == 0) return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return wrong;
+    }
+
+    // Asks the window to close, as a window manager does when its close button is clicked.
+    bool close_window(const std::string& id) const {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (x11 == nullptr) return false;
+        auto open_display = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+        auto intern_atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
+        auto send_event = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11, "XSendEvent"));
+        auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
+        auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+        Display* x = open_display != nullptr ? open_display(display_.name.c_str()) : nullptr;
+        bool sent = false;
+        if (x != nullptr) {
+            const Window window = std::strtoul(id.c_str(), nullptr, 10);
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = intern_atom(x, "WM_PROTOCOLS", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(intern_atom(x, "WM_DELETE_WINDOW", False));
+            event.xclient.data.l[1] = CurrentTime;
+            sent = send_event(x, window, False, NoEventMask, &event) != 0;
+            flush(x);
+            close_display(x);
+        }
+        dlclose(x11);
+        return sent;
+    }
+
+    // Black all around the picture's place in the window.
+    bool borders_black(const Picture& shot, const WindowPlace& place) const {
+        const PictureRect rect = picture_in(place);
+        for (int32_t y = 0; y < place.h; y += 3) {
+            for (int32_t x = 0; x < place.w; x += 3) {
+                if (output_inside_picture(rect, x, y)) continue;
+                if (shot.at(place.x + x, place.y + y) != 0) return false;
+            }
+        }
+        return true;
+    }
+
+    // Where the picture lies in the window, with the window settings of the run.
+    PictureRect picture_in(const WindowPlace& place) const {
+        return picture_rect(place.w, place.h, aspect_, scale_);
+    }
+
+    VirtualDisplay display_;
+    bool aspect_ = true;
+    int32_t scale_ = 0;
+    fs::path root_;
+    fs::path trace_;
+    pid_t installer_ = -1;
+    std::string window_missing_;
+};
+
+constexpr int16_t FRENCH_FLAG_PX = 40;  // a pixel inside the French flag's box
+constexpr int16_t FRENCH_FLAG_PY = 166;
+
+std::string headless_script() {
+    const std::string mouse = "mouse " + std::to_string(2 * FRENCH_FLAG_PX) + " " + std::to_string(2 * FRENCH_FLAG_PY);
+    return mouse + "\nwait 2\nsnap title.png\npress\nwait 1\nrelease\nuntil STATE_PATH_ENTRY\nwait 2\n"
+                   "snap path.png\n"
+                   "key BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\n"
+                   "key BACKSPACE\ntype c:\\kest\nkey ENTER\nuntil STATE_FINISHED\nwait 1\nsnap end.png\nkey ESC\n";
+}
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Every file under a directory, by its path inside it, with its bytes.
+std::map<std::string, std::string> tree_of(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = fs::relative(entry.path(), dir).string();
+        if (entry.is_directory()) {
+            files[name + "/"] = "";
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        files[name] = bytes.str();
+    }
+    return files;
+}
+
+TEST_F(SdlWindow, FrenchInstallationWithRealMouseAndKeys) {
+    // The same installation on the headless host, with the pointer where the
+    // mouse will be: the screens to compare with and the files to expect.
+    const fs::path reference_world = make_world("headless");
+    double headless_install_ms = 0;
+    {
+        const fs::path script = reference_world / "script.txt";
+        std::ofstream(script) << headless_script();
+        trace_ = reference_world / "trace.txt";
+        installer_ = spawn({KEST_INSTALL_BIN},
+                           child_env({"KEST_HOST=headless", "KEST_DRIVE_C=" + (reference_world / "c").string(),
+                                      "KEST_SCRIPT=" + script.string(), "KEST_TRACE=" + trace_.string()}),
+                           (reference_world / "disk").string());
+        // Timed the same way as the window's run below.
+        const auto checked = wait_trace("next STATE_CHECK_ORIGINAL");
+        const auto finished = wait_trace("next STATE_FINISHED");
+        ASSERT_EQ(finish_installer(60000), 0) << trace_text();
+        ASSERT_NE(finished, Clock::time_point{});
+        headless_install_ms = ms_between(checked, finished);
+    }
+    Picture title, path, end;
+    ASSERT_TRUE(read_png((reference_world / "disk" / "title.png").string(), &title));
+    ASSERT_TRUE(read_png((reference_world / "disk" / "path.png").string(), &path));
+    ASSERT_TRUE(read_png((reference_world / "disk" / "end.png").string(), &end));
+
+    // The window: opened at the largest whole scale within 90 % of 1280 x 1024.
+    const fs::path world = make_world("window");
+    start_installer(world);
+    const std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << window_missing_;
+    const WindowPlace place = wait_window_size(id, 960, 720);
+    ASSERT_EQ(place.w, 960);
+    ASSERT_EQ(place.h, 720);
+    ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+
+    // The pointer onto the French flag: the flag is framed, the pointer drawn there.
+    move_mouse_to_pixel(id, place, FRENCH_FLAG_PX, FRENCH_FLAG_PY);
+    EXPECT_EQ(picture_mismatches("title", place, title), 0u);
+
+    // A click as a hand makes it: the button stays down for a while.
+    display_.xdotool({"mousedown", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    display_.xdotool({"mouseup", "1"});
+    ASSERT_NE(wait_trace("next STATE_PATH_ENTRY"), Clock::time_point{}) << trace_text();
+    EXPECT_EQ(picture_mismatches("path", place, path), 0u) << "the French path screen";
+
+    // Type the path anew, in lower case, and install.
+    for (int i = 0; i < 7; ++i) display_.xdotool({"key", "BackSpace"});
+    display_.xdotool({"type", "c:\\kest"});
+    display_.xdotool({"key", "Return"});
+    const auto checked = wait_trace("next STATE_CHECK_ORIGINAL");
+    const auto finished = wait_trace("next STATE_FINISHED", 60000);
+    ASSERT_NE(finished, Clock::time_point{}) << trace_text();
+    const double window_install_ms = ms_between(checked, finished);
+    EXPECT_EQ(picture_mismatches("end", place, end), 0u) << "the French end screen";
+
+    // The end screen waits for Esc: the installer sleeps meanwhile.
+    const long ticks = sysconf(_SC_CLK_TCK);
+    auto cpu_ticks = [&] {
+        std::ifstream stat("/proc/" + std::to_string(installer_) + "/stat");
+        std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::istringstream fields(all.substr(all.rfind(')') + 2));
+        std::string field;
+        long utime = 0;
+        long stime = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14) utime = std::atol(field.c_str());
+            if (i == 15) stime = std::atol(field.c_str());
+        }
+        return utime + stime;
+    };
+    const long before = cpu_ticks();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double idle_cpu_percent = 100.0 * static_cast<double>(cpu_ticks() - before) / static_cast<double>(ticks) / 10.0;
+
+    display_.xdotool({"key", "Escape"});
+    ASSERT_EQ(finish_installer(20000), 0);
+    EXPECT_NE(trace_text().find("end complete 1"), std::string::npos);
+    EXPECT_TRUE(tree_of(world / "c") == tree_of(reference_world / "c"))
+        << "the window run installed other files than the headless run";
+
+    std::printf("installation: window %.1f ms, headless %.1f ms; idle end screen: %.2f %% of a core over 10 s\n",
+                window_install_ms, headless_install_ms, idle_cpu_percent);
+    RecordProperty("window_install_ms", std::to_string(window_install_ms));
+    RecordProperty("headless_install_ms", std::to_string(headless_install_ms));
+    RecordProperty("idle_cpu_percent", std::to_string(idle_cpu_percent));
+#if !defined(__SANITIZE_ADDRESS__)
+    // A sanitized build's figures say nothing of the program's own cost.
+    EXPECT_LT(idle_cpu_percent, 1.0);
+#endif
+    // The disk makes both figures vary by a tenth from run to run; what this
+    // catches is a window that holds the installer up frame after frame.
+    EXPECT_LT(window_install_ms, headless_install_ms * 1.5 + 100.0);
+}
+
+struct HostChoiceCase {
+    Strings settings;
+    int status;
+    const char* refusal;  // the start of the one line on stderr, or nullptr
+};
+
+// No virtual display needed: a display that does not answer shows which host was chosen.
+TEST(SdlHostChoice, WindowSettingsAreCheckedAndTheHostIsChosen) {
+    const fs::path empty = fs::temp_directory_path() / ("kest_sdl_choice_" + std::to_string(getpid()));
+    fs::create_directories(empty);
+    std::ofstream(empty / "script.txt") << "key ESC\n";
+    const std::string script = "KEST_SCRIPT=" + (empty / "script.txt").string();
+    const std::string dead_display = "DISPLAY=:65000";
+    const HostChoiceCase cases[] = {
+        {{"KEST_HOST=sdl", dead_display, "KEST_SCALE=0"}, 2, "KEST_SCALE=0:"},
+        {{"KEST_HOST=sdl", dead_display, "KEST_SCALE=3x"}, 2, "KEST_SCALE=3x:"},
+        {{"KEST_HOST=sdl", dead_display, "KEST_ASPECT=yes"}, 2, "KEST_ASPECT=yes:"},
+        {{"KEST_HOST=sdl", dead_display, "KEST_FULLSCREEN=2"}, 2, "KEST_FULLSCREEN=2:"},
+        {{dead_display, "KEST_SCALE=0"}, 2, "KEST_SCALE=0:"},  // the window by default
+        {{"KEST_HOST=sdl", dead_display}, 2, "KEST_HOST=sdl:"},
+        {{"KEST_HOST=sdl"}, 2, "KEST_HOST=sdl:"},
+        // Where the window is only the default, a display that does not answer,
+        // a script or no display at all leave the headless host: the start goes
+        // on to the missing data files.
+        {{dead_display}, 255, nullptr},
+        {{"WAYLAND_DISPLAY=kest-none", "XDG_RUNTIME_DIR=" + empty.string()}, 255, nullptr},
+        {{dead_display, script}, 255, nullptr},
+        {{dead_display, "KEST_HOST=headless"}, 255, nullptr},
+        {{}, 255, nullptr},
+    };
+    for (const HostChoiceCase& c : cases) {
+        int status = 0;
+        Strings settings = c.settings;
+        settings.push_back(no_leak_check());
+        const std::string errors = run_output({KEST_INSTALL_BIN}, child_env(settings), &status, empty.string(), true);
+        std::string which;
+        for (const std::string& s : c.settings) which += s + " ";
+        EXPECT_EQ(status, c.status) << which << errors;
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(errors, "") << which;
+            continue;
+        }
+        EXPECT_EQ(errors.rfind(c.refusal, 0), 0u) << which << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << which << errors;
+    }
+    fs::remove_all(empty);
+}
+
+TEST_F(SdlWindow, ResizedWindowKeepsTheShapeAndClosingItEndsLikeEsc) {
+    Picture title;
+    ASSERT_NO_FATAL_FAILURE(headless_title(&title));
+
+    std::string id;
+    ASSERT_NO_FATAL_FAILURE(open_window_on_title(&id));
+
+    // Wider and taller windows: the 4:3 picture is centred between black borders.
+    display_.xdotool({"windowmove", id, "0", "0"});
+    for (const auto& [w, h] : {std::pair{1200, 720}, std::pair{960, 1000}, std::pair{333, 777}}) {
+        display_.xdotool({"windowsize", id, std::to_string(w), std::to_string(h)});
+        const WindowPlace place = wait_window_size(id, w, h);
+        ASSERT_EQ(place.w, w);
+        ASSERT_EQ(place.h, h);
+        move_mouse_to_pixel(id, place, 160, 100);
+        EXPECT_EQ(picture_mismatches("title", place, title), 0u) << w << "x" << h;
+        EXPECT_TRUE(borders_black(screenshot("borders"), place)) << w << "x" << h;
+    }
+
+    // One keystroke a press, one a repeat while a key is held, none for Shift
+    // alone; each is taken by one poll of the title screen, which the trace shows.
+    display_.xdotool({"key", "e"});
+    display_.xdotool({"key", "Shift_L"});
+    display_.xdotool({"keydown", "f"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    display_.xdotool({"keyup", "f"});
+    // Alt+Enter is the window's own key: Enter never reaches the title screen.
+    display_.xdotool({"key", "alt+Return"});
+    display_.xdotool({"key", "alt+Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    ASSERT_TRUE(close_window(id));
+    EXPECT_EQ(finish_installer(20000), 0);
+    const std::string trace = trace_text();
+    auto polls_of = [&](int scan) {
+        const std::string key = " key " + std::to_string(scan) + "\n";
+        size_t count = 0;
+        for (size_t at = trace.find(key); at != std::string::npos; at = trace.find(key, at + 1)) ++count;
+        return count;
+    };
+    EXPECT_EQ(polls_of(0x12), 1u) << "E tapped once";
+    EXPECT_GE(polls_of(0x21), 3u) << "F held for 1.5 s repeats";
+    EXPECT_EQ(polls_of(0x2A), 0u) << "Shift alone";
+    EXPECT_EQ(polls_of(0x1C), 0u) << "Alt+Enter";
+    EXPECT_EQ(trace.find("next STATE_PATH_ENTRY"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("end complete 0"), std::string::npos) << trace;
+}
+
+struct WindowSettingsCase {
+    Strings settings;
+    bool aspect;
+    int32_t scale;
+    int32_t w, h;  // the window it opens
+};
+
+TEST_F(SdlWindow, ScaleAndAspectSettingsShapeTheWindow) {
+    Picture title;
+    ASSERT_NO_FATAL_FAILURE(headless_title(&title));
+    const fs::path world = make_world("window");
+
+    const WindowSettingsCase cases[] = {
+        {{"KEST_SCALE=2"}, true, 2, 640, 480},
+        {{"KEST_ASPECT=0"}, false, 0, 960, 600},
+        {{"KEST_SCALE=1", "KEST_ASPECT=0"}, false, 1, 320, 200},
+    };
+    for (const WindowSettingsCase& c : cases) {
+        aspect_ = c.aspect;
+        scale_ = c.scale;
+        start_installer(world, c.settings);
+        const std::string id = find_window();
+        ASSERT_FALSE(id.empty()) << c.settings[0] << ": " << window_missing_;
+        WindowPlace place = wait_window_size(id, c.w, c.h);
+        EXPECT_EQ(place.w, c.w) << c.settings[0];
+        EXPECT_EQ(place.h, c.h) << c.settings[0];
+        ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+        move_mouse_to_pixel(id, place, 160, 100);
+        EXPECT_EQ(picture_mismatches("settings", place, title), 0u) << c.settings[0];
+        if (c.scale > 0) {
+            // A fixed scale stays as it is in a larger window, centred.
+            display_.xdotool({"windowmove", id, "0", "0"});
+            display_.xdotool({"windowsize", id, "1000", "900"});
+            place = wait_window_size(id, 1000, 900);
+            EXPECT_EQ(picture_in(place).w, PICTURE_WIDTH * c.scale);
+            move_mouse_to_pixel(id, place, 160, 100);
+            EXPECT_EQ(picture_mismatches("settings_larger", place, title), 0u) << c.settings[0];
+            EXPECT_TRUE(borders_black(screenshot("settings_borders"), place)) << c.settings[0];
+        }
+        display_.xdotool({"key", "Escape"});
+        EXPECT_EQ(finish_installer(20000), 0) << c.settings[0];
+    }
+}
+
+TEST_F(SdlWindow, AltEnterSwitchesToTheFullScreenAndBack) {
+    // Only a window manager makes a window fullscreen.
+    int status = 0;
+    run_output({"sh", "-c", "command -v openbox"}, child_env({}), &status);
+    if (status != 0) GTEST_SKIP() << "no window manager (openbox) on this machine";
+    const pid_t manager = spawn({"openbox"}, display_.env());
+    ASSERT_GT(manager, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    Picture title;
+    ASSERT_NO_FATAL_FAILURE(headless_title(&title));
+
+    std::string id;
+    ASSERT_NO_FATAL_FAILURE(open_window_on_title(&id));
+    const WindowPlace windowed = window_place(id);
+
+    display_.xdotool({"mousemove", "--window", id, "10", "10"});
+    display_.xdotool({"key", "alt+Return"});
+    const WindowPlace full = wait_window_size(id, SCREEN_W, SCREEN_H);
+    ASSERT_EQ(full.w, SCREEN_W);
+    ASSERT_EQ(full.h, SCREEN_H);
+    move_mouse_to_pixel(id, full, 160, 100);
+    EXPECT_EQ(picture_mismatches("full", full, title), 0u);
+    EXPECT_TRUE(borders_black(screenshot("full_borders"), full));
+
+    display_.xdotool({"key", "alt+Return"});
+    const WindowPlace back = wait_window_size(id, windowed.w, windowed.h);
+    EXPECT_EQ(back.w, windowed.w);
+    EXPECT_EQ(back.h, windowed.h);
+
+    display_.xdotool({"key", "Escape"});
+    EXPECT_EQ(finish_installer(20000), 0);
+    EXPECT_EQ(trace_text().find("next STATE_PATH_ENTRY"), std::string::npos);
+    kill(manager, SIGTERM);
+    wait_exit(manager, 5000);
+}
+
+}  // namespace
