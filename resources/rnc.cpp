@@ -182,11 +182,15 @@ uint32_t unpack_rnc(const uint8_t* source, uint32_t source_size, uint8_t* destin
 
     // The packed data stay where they are unless the output would overrun
     // them before they are read; then they move up to end leeway bytes behind
-    // the output's end.
+    // the output's end. An output that ends before the packed data begin (a
+    // separate buffer just below them, or a few bytes unpacked over their
+    // own header) never reaches them: moving would only ask for room that
+    // is not needed.
     const uint8_t* input = source + RNC_HEADER_SIZE;
     uintptr_t input_end = address(input) + packed;
     uintptr_t output_end = address(destination) + unpacked;
-    if (input_end > address(destination) && output_end + header.leeway > input_end) {
+    bool output_reaches_input = output_end > address(input) && input_end > address(destination);
+    if (output_reaches_input && output_end + header.leeway > input_end) {
         uint64_t end = unpacked + header.leeway;
         if (end > capacity || packed > end) return RNC_FAILED;
         uint8_t* moved = destination + (end - packed);

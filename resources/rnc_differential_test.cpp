@@ -23,6 +23,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // ---- The plain unpacker, kept as the oracle --------------------------------
+// It moves the packed data only when the output reaches them, as the
+// unpacker does; otherwise it is the plain unpacker as it was.
 namespace plain {
 
 // Input bytes the oracle read after the output had already written over
@@ -182,7 +184,8 @@ uint32_t unpack_rnc(const uint8_t* source, uint32_t source_size, uint8_t* destin
     const uint8_t* input = source + RNC_HEADER_SIZE;
     uintptr_t input_end = address(input) + packed;
     uintptr_t output_end = address(destination) + unpacked;
-    if (input_end > address(destination) && output_end + header.leeway > input_end) {
+    bool output_reaches_input = output_end > address(input) && input_end > address(destination);
+    if (output_reaches_input && output_end + header.leeway > input_end) {
         uint64_t end = unpacked + header.leeway;
         if (end > capacity || packed > end) return RNC_FAILED;
         uint8_t* moved = destination + (end - packed);
