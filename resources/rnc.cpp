@@ -72,24 +72,40 @@ uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
     return true;
 }
 
+// The commands of a chunk, on copies of the reader and the output whose
+// addresses never leave this function, so that the stores of output bytes
+// do not force them out of registers.
+bool unpack_commands(RncBitReader& reader, Output& output, const Codes& codes, bool overlapping) {
+    RncBitReader r = reader;
+    Output out = output;
+    uint16_t commands = static_cast<uint16_t>(rnc_take(r, 16));
+    bool ended = false;
+    for (;;) {
+        uint32_t run = decode_rnc_value(r, codes.literal_runs);
+        if (run == RNC_NO_VALUE) break;
+        if (run != 0 && !copy_literals(r, out, run, overlapping)) break;
+        commands = static_cast<uint16_t>(commands - 1);
+        if (commands == 0) {
+            ended = true;
+            break;
+        }
+        uint32_t distance = decode_rnc_value(r, codes.distances);
+        if (distance == RNC_NO_VALUE) break;
+        uint32_t length = decode_rnc_value(r, codes.lengths);
+        if (length == RNC_NO_VALUE) break;
+        if (!copy_match(r, out, distance + 1, length + 2, overlapping)) break;
+    }
+    reader = r;
+    output = out;
+    return ended;
+}
+
 bool unpack_chunk(RncBitReader& r, Output& out, Codes& codes, bool overlapping) {
     if (!read_rnc_code_table(r, codes.literal_runs) || !read_rnc_code_table(r, codes.distances) ||
         !read_rnc_code_table(r, codes.lengths)) {
         return false;
     }
-    uint16_t commands = static_cast<uint16_t>(rnc_take(r, 16));
-    for (;;) {
-        uint32_t run = decode_rnc_value(r, codes.literal_runs);
-        if (run == RNC_NO_VALUE) return false;
-        if (run != 0 && !copy_literals(r, out, run, overlapping)) return false;
-        commands = static_cast<uint16_t>(commands - 1);
-        if (commands == 0) return true;
-        uint32_t distance = decode_rnc_value(r, codes.distances);
-        if (distance == RNC_NO_VALUE) return false;
-        uint32_t length = decode_rnc_value(r, codes.lengths);
-        if (length == RNC_NO_VALUE) return false;
-        if (!copy_match(r, out, distance + 1, length + 2, overlapping)) return false;
-    }
+    return unpack_commands(r, out, codes, overlapping);
 }
 
 }  // namespace

@@ -71,14 +71,15 @@ bool read_rnc_code_table(RncBitReader& r, RncCodeTable& table) {
     return true;
 }
 
-uint32_t decode_rnc_value_slowly(RncBitReader& r, const RncCodeTable& table) {
+RncSlowValue decode_rnc_value_slowly(RncBitReader r, const RncCodeTable& table) {
     uint32_t peek = static_cast<uint32_t>(r.bits & 0xFFFF);
     for (const RncSlot& slot : table.slots) {
         if ((peek & slot.mask) != slot.code) continue;
         rnc_consume(r, slot.length);
-        if (slot.symbol < 2) return slot.symbol;
+        if (slot.symbol < 2) return {r, slot.symbol};
         uint32_t extra_bits = slot.symbol - 1u;
-        return rnc_take(r, extra_bits) + (1u << extra_bits);
+        uint32_t extra = rnc_take(r, extra_bits);
+        return {r, extra + (1u << extra_bits)};
     }
-    return RNC_NO_VALUE;
+    return {r, RNC_NO_VALUE};
 }

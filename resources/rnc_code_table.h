@@ -34,14 +34,24 @@ void clear_rnc_code_table(RncCodeTable& table);
 bool read_rnc_code_table(RncBitReader& r, RncCodeTable& table);
 
 // The first slot, in slot order, whose code the next 16 bits begin with.
-uint32_t decode_rnc_value_slowly(RncBitReader& r, const RncCodeTable& table);
+// The reader goes in and out by value, so that the caller's may stay in
+// registers.
+struct RncSlowValue {
+    RncBitReader reader;
+    uint32_t value;
+};
+RncSlowValue decode_rnc_value_slowly(RncBitReader r, const RncCodeTable& table);
 
 // A value: symbols 0 and 1 stand for themselves, symbol s above them for
 // 2^(s-1) plus s-1 extra bits. RNC_NO_VALUE when no slot matches.
 [[gnu::always_inline]] inline uint32_t decode_rnc_value(RncBitReader& r, const RncCodeTable& table) {
     rnc_fill(r);
     uint32_t entry = table.lookup[r.bits & (RNC_LOOKUP_SIZE - 1)];
-    if (entry & RNC_SLOW) [[unlikely]] return decode_rnc_value_slowly(r, table);
+    if (entry & RNC_SLOW) [[unlikely]] {
+        RncSlowValue slow = decode_rnc_value_slowly(r, table);
+        r = slow.reader;
+        return slow.value;
+    }
     uint32_t length = entry >> 16 & 31;
     uint32_t total = entry >> 21 & 31;
     uint32_t base = entry & 0xFFFF;
