@@ -3,7 +3,6 @@
 // same files, then a table of the speed ratios.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -165,8 +164,8 @@ std::map<std::string, double> rates;
 
 class RateCollector : public benchmark::ConsoleReporter {
   public:
-    // Colours only on a terminal, so that a log stays plain text.
-    RateCollector() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+    // No colours, so that a log stays plain text.
+    RateCollector() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& run : reports) {
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
