@@ -1,7 +1,10 @@
 #include "resources/rnc.h"
 
-#include <array>
 #include <cstring>
+
+#include "resources/rnc_bit_reader.h"
+#include "resources/rnc_code_table.h"
+#include "resources/rnc_copy.h"
 
 namespace {
 
@@ -15,91 +18,13 @@ bool has_signature(const uint8_t* data, uint32_t size) {
     return size >= 4 && data[0] == 'R' && data[1] == 'N' && data[2] == 'C' && data[3] == 1;
 }
 
-struct HuffSlot {
-    uint16_t mask;
-    uint16_t code;
-    uint8_t length;
-    uint8_t symbol;
+// The three codes of a chunk, by use. They start empty in every call and
+// stay from one chunk to the next unless read anew.
+struct Codes {
+    RncCodeTable literal_runs;
+    RncCodeTable distances;
+    RncCodeTable lengths;
 };
-
-using HuffTable = std::array<HuffSlot, 16>;
-
-// The packed data as the reader sees them, wherever they were placed.
-struct BitWindow {
-    const uint8_t* input;
-    uint32_t input_size;
-    uint32_t window;
-    uint32_t count;
-    uint32_t position;  // offset of the word loaded last
-};
-
-// Bytes past the end of the packed data read as zero: the reader always
-// holds one word ahead, so even a sound stream fetches beyond its end.
-// Inlined: these two run for every code and every word of the stream.
-[[gnu::always_inline]] inline uint32_t word_at(const BitWindow& bits, uint32_t offset) {
-    uint32_t low = offset < bits.input_size ? bits.input[offset] : 0;
-    uint32_t high = offset + 1 < bits.input_size ? bits.input[offset + 1] : 0;
-    return low | high << 8;
-}
-
-[[gnu::always_inline]] inline uint32_t read_bits(BitWindow& bits, uint32_t n) {
-    uint32_t result = bits.window & ((1u << n) - 1);
-    bits.window >>= n;
-    bits.count -= n;
-    if (bits.count < 16) {
-        bits.position += 2;
-        bits.window |= word_at(bits, bits.position) << bits.count;
-        bits.count += 16;
-    }
-    return result;
-}
-
-uint16_t reverse_bits(uint16_t value, uint32_t length) {
-    uint16_t reversed = 0;
-    for (uint32_t i = 0; i < length; ++i) {
-        reversed = static_cast<uint16_t>(reversed << 1 | (value & 1));
-        value >>= 1;
-    }
-    return reversed;
-}
-
-// Canonical codes in order of length, then of symbol. Slots behind the ones
-// rebuilt here keep what an earlier chunk left in them.
-bool read_table(BitWindow& bits, HuffTable& table) {
-    uint32_t k = read_bits(bits, 5);
-    if (k == 0) return true;
-    if (k > 16) return false;
-    std::array<uint8_t, 16> lengths{};
-    for (uint32_t s = 0; s < k; ++s) lengths[s] = static_cast<uint8_t>(read_bits(bits, 4));
-    uint16_t code_value = 0;
-    uint32_t step = 0x8000;
-    uint32_t slot = 0;
-    for (uint32_t length = 1; length <= 16; ++length, step >>= 1) {
-        for (uint32_t s = 0; s < k; ++s) {
-            if (lengths[s] != length) continue;
-            uint16_t top = static_cast<uint16_t>(code_value >> (16 - length));
-            table[slot++] = HuffSlot{static_cast<uint16_t>((1u << length) - 1),
-                                     reverse_bits(top, length), static_cast<uint8_t>(length),
-                                     static_cast<uint8_t>(s)};
-            code_value = static_cast<uint16_t>(code_value + step);
-        }
-    }
-    return true;
-}
-
-constexpr uint32_t NO_VALUE = 0xFFFFFFFFu;
-
-uint32_t decode_value(BitWindow& bits, const HuffTable& table) {
-    uint32_t peek = bits.window & 0xFFFF;
-    for (const HuffSlot& slot : table) {
-        if ((peek & slot.mask) != slot.code) continue;
-        read_bits(bits, slot.length);
-        if (slot.symbol < 2) return slot.symbol;
-        uint32_t extra_bits = slot.symbol - 1u;
-        return read_bits(bits, extra_bits) + (1u << extra_bits);
-    }
-    return NO_VALUE;
-}
 
 struct Output {
     uint8_t* data;
@@ -107,56 +32,81 @@ struct Output {
     uint32_t produced;
 };
 
-// The literal bytes stand where the word loaded last was fetched from, so
-// that word was no bits at all: drop it and load the one behind the bytes.
-bool copy_literals(BitWindow& bits, Output& out, uint32_t length) {
-    if (length > bits.input_size || bits.position > bits.input_size - length) return false;
+uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
+
+// In place, the output may overrun packed data the plain reader has not
+// fetched yet but this one has; before a write could do so, the reader
+// falls back to fetching each word when the plain one would, so that it
+// reads what the plain one would find there.
+[[gnu::always_inline]] inline void guard_fetched_ahead(RncBitReader& r, const uint8_t* to, uint32_t n) {
+    uint32_t ahead_from = rnc_plain_position(r) + 2;
+    uint32_t ahead_to = r.next < r.size ? r.next : r.size;
+    if (ahead_from >= ahead_to) return;
+    if (address(to) + n <= address(r.input) + ahead_from || address(to) >= address(r.input) + ahead_to) {
+        return;
+    }
+    make_rnc_reader_exact(r);
+}
+
+// The literal bytes stand where the plain reader loaded its last word.
+[[gnu::always_inline]] inline bool copy_literals(RncBitReader& r, Output& out, uint32_t length,
+                                                 bool overlapping) {
+    uint32_t position = rnc_plain_position(r);
+    if (length > r.size || position > r.size - length) return false;
     if (length > out.size - out.produced) return false;
-    std::memmove(out.data + out.produced, bits.input + bits.position, length);
+    uint8_t* to = out.data + out.produced;
+    if (overlapping) guard_fetched_ahead(r, to, length);
+    rnc_move(to, r.input + position, length);
     out.produced += length;
-    bits.position += length;
-    bits.count -= 16;
-    bits.window &= (1u << bits.count) - 1;
-    bits.window |= word_at(bits, bits.position) << bits.count;
-    bits.count += 16;
+    rnc_skip_literals(r, length);
     return true;
 }
 
-// Forwards, byte by byte: a distance shorter than the length repeats bytes
-// this very match has just written.
-bool copy_match(Output& out, uint32_t distance, uint32_t length) {
+[[gnu::always_inline]] inline bool copy_match(RncBitReader& r, Output& out, uint32_t distance,
+                                              uint32_t length, bool overlapping) {
     if (distance > out.produced || length > out.size - out.produced) return false;
     uint8_t* to = out.data + out.produced;
-    const uint8_t* from = to - distance;
-    for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
+    if (overlapping) guard_fetched_ahead(r, to, length);
+    rnc_copy_match(to, distance, length);
     out.produced += length;
     return true;
 }
 
-bool unpack_chunk(BitWindow& bits, Output& out, std::array<HuffTable, 3>& tables) {
-    HuffTable& literal_runs = tables[0];
-    HuffTable& distances = tables[1];
-    HuffTable& lengths = tables[2];
-    if (!read_table(bits, literal_runs) || !read_table(bits, distances) ||
-        !read_table(bits, lengths)) {
-        return false;
-    }
-    uint16_t commands = static_cast<uint16_t>(read_bits(bits, 16));
+// The commands of a chunk, on copies of the reader and the output whose
+// addresses never leave this function, so that the stores of output bytes
+// do not force them out of registers.
+bool unpack_commands(RncBitReader& reader, Output& output, const Codes& codes, bool overlapping) {
+    RncBitReader r = reader;
+    Output out = output;
+    uint16_t commands = static_cast<uint16_t>(rnc_take(r, 16));
+    bool ended = false;
     for (;;) {
-        uint32_t run = decode_value(bits, literal_runs);
-        if (run == NO_VALUE) return false;
-        if (run != 0 && !copy_literals(bits, out, run)) return false;
+        uint32_t run = decode_rnc_value(r, codes.literal_runs);
+        if (run == RNC_NO_VALUE) break;
+        if (run != 0 && !copy_literals(r, out, run, overlapping)) break;
         commands = static_cast<uint16_t>(commands - 1);
-        if (commands == 0) return true;
-        uint32_t distance = decode_value(bits, distances);
-        if (distance == NO_VALUE) return false;
-        uint32_t length = decode_value(bits, lengths);
-        if (length == NO_VALUE) return false;
-        if (!copy_match(out, distance + 1, length + 2)) return false;
+        if (commands == 0) {
+            ended = true;
+            break;
+        }
+        uint32_t distance = decode_rnc_value(r, codes.distances);
+        if (distance == RNC_NO_VALUE) break;
+        uint32_t length = decode_rnc_value(r, codes.lengths);
+        if (length == RNC_NO_VALUE) break;
+        if (!copy_match(r, out, distance + 1, length + 2, overlapping)) break;
     }
+    reader = r;
+    output = out;
+    return ended;
 }
 
-uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
+bool unpack_chunk(RncBitReader& r, Output& out, Codes& codes, bool overlapping) {
+    if (!read_rnc_code_table(r, codes.literal_runs) || !read_rnc_code_table(r, codes.distances) ||
+        !read_rnc_code_table(r, codes.lengths)) {
+        return false;
+    }
+    return unpack_commands(r, out, codes, overlapping);
+}
 
 }  // namespace
 
@@ -182,11 +132,15 @@ uint32_t unpack_rnc(const uint8_t* source, uint32_t source_size, uint8_t* destin
 
     // The packed data stay where they are unless the output would overrun
     // them before they are read; then they move up to end leeway bytes behind
-    // the output's end.
+    // the output's end. An output that ends before the packed data begin (a
+    // separate buffer just below them, or a few bytes unpacked over their
+    // own header) never reaches them: moving would only ask for room that
+    // is not needed.
     const uint8_t* input = source + RNC_HEADER_SIZE;
     uintptr_t input_end = address(input) + packed;
     uintptr_t output_end = address(destination) + unpacked;
-    if (input_end > address(destination) && output_end + header.leeway > input_end) {
+    bool output_reaches_input = output_end > address(input) && input_end > address(destination);
+    if (output_reaches_input && output_end + header.leeway > input_end) {
         uint64_t end = unpacked + header.leeway;
         if (end > capacity || packed > end) return RNC_FAILED;
         uint8_t* moved = destination + (end - packed);
@@ -194,15 +148,16 @@ uint32_t unpack_rnc(const uint8_t* source, uint32_t source_size, uint8_t* destin
         input = moved;
     }
 
-    BitWindow bits{input, header.packed_size, 0, 16, 0};
-    bits.window = word_at(bits, 0);
-    read_bits(bits, 2);
+    RncBitReader bits = start_rnc_bit_reader(input, header.packed_size);
+    rnc_take(bits, 2);
 
     Output out{destination, header.unpacked_size, 0};
-    std::array<HuffTable, 3> tables{};
+    bool overlapping = address(input) < output_end && address(destination) < address(input) + packed;
+    Codes codes;
+    for (RncCodeTable* t : {&codes.literal_runs, &codes.distances, &codes.lengths}) clear_rnc_code_table(*t);
     uint32_t chunks = header.chunk_count == 0 ? 256 : header.chunk_count;
     for (uint32_t i = 0; i < chunks; ++i) {
-        if (!unpack_chunk(bits, out, tables)) return RNC_FAILED;
+        if (!unpack_chunk(bits, out, codes, overlapping)) return RNC_FAILED;
     }
     return out.produced == out.size ? header.unpacked_size : RNC_FAILED;
 }

@@ -240,6 +240,24 @@ TEST(Unpacker, LeewayDecidesTheRoomNeededInPlace) {
     }
 }
 
+// The output ends before the packed data begin, so it cannot overrun them:
+// however large the leeway, they stay where they are and no room is asked
+// for them.
+TEST(Unpacker, OutputThatEndsBeforeThePackedDataLeavesThemInPlace) {
+    Bytes file = WORKED_EXAMPLE;
+    file[16] = 255;
+    Bytes arena(12 + file.size(), 0xAA);
+    std::copy(file.begin(), file.end(), arena.begin() + 12);
+    EXPECT_EQ(unpack_rnc(arena.data() + 12, static_cast<uint32_t>(file.size()), arena.data(), 12), 12u)
+        << "a destination just below the source";
+    EXPECT_EQ(text_of(arena, 12), "abcabcabcabc");
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), arena.begin() + 12));
+
+    Unpacked over_header = unpack_in_place(file, 33);
+    EXPECT_EQ(over_header.result, 12u) << "twelve bytes over the header";
+    EXPECT_EQ(text_of(over_header.buffer, 12), "abcabcabcabc");
+}
+
 TEST(Unpacker, MalformedStreamsFail) {
     struct Case {
         const char* what;

@@ -1,0 +1,88 @@
+// The unpacker's copies: literal runs and matches, in machine words, never
+// touching a byte outside the `n` they are given. Inline: one per command.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+template <typename Word>
+[[gnu::always_inline]] inline Word rnc_load(const uint8_t* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+template <typename Word>
+[[gnu::always_inline]] inline void rnc_store(uint8_t* p, Word w) {
+    std::memcpy(p, &w, sizeof w);
+}
+
+// 1 to 16 bytes; everything is loaded before anything is stored, so the
+// two ranges may overlap as memmove allows.
+[[gnu::always_inline]] inline void rnc_copy_short(uint8_t* to, const uint8_t* from, uint32_t n) {
+    if (n >= 8) {
+        uint64_t a = rnc_load<uint64_t>(from), b = rnc_load<uint64_t>(from + n - 8);
+        rnc_store(to, a);
+        rnc_store(to + n - 8, b);
+    } else if (n >= 4) {
+        uint32_t a = rnc_load<uint32_t>(from), b = rnc_load<uint32_t>(from + n - 4);
+        rnc_store(to, a);
+        rnc_store(to + n - 4, b);
+    } else if (n >= 2) {
+        uint16_t a = rnc_load<uint16_t>(from), b = rnc_load<uint16_t>(from + n - 2);
+        rnc_store(to, a);
+        rnc_store(to + n - 2, b);
+    } else {
+        to[0] = from[0];
+    }
+}
+
+[[gnu::always_inline]] inline void rnc_move(uint8_t* to, const uint8_t* from, uint32_t n) {
+    if (n <= 16) {
+        rnc_copy_short(to, from, n);
+    } else {
+        std::memmove(to, from, n);
+    }
+}
+
+// n bytes from `distance` behind, with a distance of 8 or more: each word
+// read has been written in full before, and the last word, placed to end
+// exactly at n, rewrites a few bytes with what they already hold.
+[[gnu::always_inline]] inline void rnc_copy_far(uint8_t* to, uint32_t distance, uint32_t n) {
+    const uint8_t* from = to - distance;
+    if (distance >= n) {
+        rnc_move(to, from, n);
+        return;
+    }
+    uint32_t i = 0;
+    if (distance >= 16) {
+        for (; i + 16 <= n; i += 16) {
+            uint64_t a = rnc_load<uint64_t>(from + i), b = rnc_load<uint64_t>(from + i + 8);
+            rnc_store(to + i, a);
+            rnc_store(to + i + 8, b);
+        }
+    }
+    for (; i + 8 <= n; i += 8) rnc_store(to + i, rnc_load<uint64_t>(from + i));
+    if (i < n) rnc_store(to + n - 8, rnc_load<uint64_t>(from + n - 8));
+}
+
+// A match, as if copied byte by byte forwards: a distance shorter than the
+// length repeats the last `distance` bytes.
+[[gnu::always_inline]] inline void rnc_copy_match(uint8_t* to, uint32_t distance, uint32_t n) {
+    if (distance >= 8) {
+        rnc_copy_far(to, distance, n);
+        return;
+    }
+    if (distance == 1) {
+        std::memset(to, to[-1], n);
+        return;
+    }
+    // The output repeats every `distance` bytes, so once `period` - distance
+    // bytes are out, the rest may be copied from `period` behind, a multiple
+    // of the distance of at least 8.
+    uint32_t period = (8 + distance - 1) / distance * distance;
+    uint32_t head = period - distance;
+    const uint8_t* from = to - distance;
+    uint32_t i = 0;
+    for (; i < head && i < n; ++i) to[i] = from[i];
+    if (i < n) rnc_copy_far(to + i, period, n - i);
+}

@@ -1,0 +1,514 @@
+// The unpacker against the plain one it replaced: one slot searched after
+// the other, 16 bits fetched at a time, matches copied byte by byte. On
+// every stream, sound or damaged, separate or in place, both must give the
+// same result and leave the same bytes in every buffer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "resources/rnc.h"
+#include "resources/rnc_bit_writer.h"
+#include "resources/rnc_huffman.h"
+#include "resources/rnc_pack.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// ---- The plain unpacker, kept as the oracle --------------------------------
+// It moves the packed data only when the output reaches them, as the
+// unpacker does; otherwise it is the plain unpacker as it was.
+namespace plain {
+
+// Input bytes the oracle read after the output had already written over
+// them: in-place streams that eat into their own unread data.
+uint64_t stale_reads = 0;
+const uint8_t* written_from = nullptr;
+const uint8_t* written_to = nullptr;
+
+void note_read(const uint8_t* p, uint32_t n) {
+    if (p < written_to && p + n > written_from) ++stale_reads;
+}
+
+uint32_t big_endian_32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+struct HuffSlot {
+    uint16_t mask;
+    uint16_t code;
+    uint8_t length;
+    uint8_t symbol;
+};
+using HuffTable = std::array<HuffSlot, 16>;
+
+struct BitWindow {
+    const uint8_t* input;
+    uint32_t input_size;
+    uint32_t window;
+    uint32_t count;
+    uint32_t position;
+};
+
+uint32_t word_at(const BitWindow& bits, uint32_t offset) {
+    if (offset < bits.input_size) note_read(bits.input + offset, std::min(2u, bits.input_size - offset));
+    uint32_t low = offset < bits.input_size ? bits.input[offset] : 0;
+    uint32_t high = offset + 1 < bits.input_size ? bits.input[offset + 1] : 0;
+    return low | high << 8;
+}
+
+uint32_t read_bits(BitWindow& bits, uint32_t n) {
+    uint32_t result = bits.window & ((1u << n) - 1);
+    bits.window >>= n;
+    bits.count -= n;
+    if (bits.count < 16) {
+        bits.position += 2;
+        bits.window |= word_at(bits, bits.position) << bits.count;
+        bits.count += 16;
+    }
+    return result;
+}
+
+uint16_t reverse_bits(uint16_t value, uint32_t length) {
+    uint16_t reversed = 0;
+    for (uint32_t i = 0; i < length; ++i) {
+        reversed = static_cast<uint16_t>(reversed << 1 | (value & 1));
+        value >>= 1;
+    }
+    return reversed;
+}
+
+bool read_table(BitWindow& bits, HuffTable& table) {
+    uint32_t k = read_bits(bits, 5);
+    if (k == 0) return true;
+    if (k > 16) return false;
+    std::array<uint8_t, 16> lengths{};
+    for (uint32_t s = 0; s < k; ++s) lengths[s] = static_cast<uint8_t>(read_bits(bits, 4));
+    uint16_t code_value = 0;
+    uint32_t step = 0x8000;
+    uint32_t slot = 0;
+    for (uint32_t length = 1; length <= 16; ++length, step >>= 1) {
+        for (uint32_t s = 0; s < k; ++s) {
+            if (lengths[s] != length) continue;
+            uint16_t top = static_cast<uint16_t>(code_value >> (16 - length));
+            table[slot++] = HuffSlot{static_cast<uint16_t>((1u << length) - 1),
+                                     reverse_bits(top, length), static_cast<uint8_t>(length),
+                                     static_cast<uint8_t>(s)};
+            code_value = static_cast<uint16_t>(code_value + step);
+        }
+    }
+    return true;
+}
+
+constexpr uint32_t NO_VALUE = 0xFFFFFFFFu;
+
+uint32_t decode_value(BitWindow& bits, const HuffTable& table) {
+    uint32_t peek = bits.window & 0xFFFF;
+    for (const HuffSlot& slot : table) {
+        if ((peek & slot.mask) != slot.code) continue;
+        read_bits(bits, slot.length);
+        if (slot.symbol < 2) return slot.symbol;
+        uint32_t extra_bits = slot.symbol - 1u;
+        return read_bits(bits, extra_bits) + (1u << extra_bits);
+    }
+    return NO_VALUE;
+}
+
+struct Output {
+    uint8_t* data;
+    uint32_t size;
+    uint32_t produced;
+};
+
+bool copy_literals(BitWindow& bits, Output& out, uint32_t length) {
+    if (length > bits.input_size || bits.position > bits.input_size - length) return false;
+    if (length > out.size - out.produced) return false;
+    note_read(bits.input + bits.position, length);
+    std::memmove(out.data + out.produced, bits.input + bits.position, length);
+    out.produced += length;
+    written_to = out.data + out.produced;
+    bits.position += length;
+    bits.count -= 16;
+    bits.window &= (1u << bits.count) - 1;
+    bits.window |= word_at(bits, bits.position) << bits.count;
+    bits.count += 16;
+    return true;
+}
+
+bool copy_match(Output& out, uint32_t distance, uint32_t length) {
+    if (distance > out.produced || length > out.size - out.produced) return false;
+    uint8_t* to = out.data + out.produced;
+    const uint8_t* from = to - distance;
+    for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
+    out.produced += length;
+    written_to = out.data + out.produced;
+    return true;
+}
+
+bool unpack_chunk(BitWindow& bits, Output& out, std::array<HuffTable, 3>& tables) {
+    if (!read_table(bits, tables[0]) || !read_table(bits, tables[1]) || !read_table(bits, tables[2])) {
+        return false;
+    }
+    uint16_t commands = static_cast<uint16_t>(read_bits(bits, 16));
+    for (;;) {
+        uint32_t run = decode_value(bits, tables[0]);
+        if (run == NO_VALUE) return false;
+        if (run != 0 && !copy_literals(bits, out, run)) return false;
+        commands = static_cast<uint16_t>(commands - 1);
+        if (commands == 0) return true;
+        uint32_t distance = decode_value(bits, tables[1]);
+        if (distance == NO_VALUE) return false;
+        uint32_t length = decode_value(bits, tables[2]);
+        if (length == NO_VALUE) return false;
+        if (!copy_match(out, distance + 1, length + 2)) return false;
+    }
+}
+
+uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
+
+uint32_t unpack_rnc(const uint8_t* source, uint32_t source_size, uint8_t* destination,
+                    uint32_t capacity) {
+    if (source_size < 4 || std::memcmp(source, "RNC\1", 4) != 0) return 0;
+    RncHeader header;
+    if (!read_rnc_header(source, source_size, &header)) return RNC_FAILED;
+    uint64_t packed = header.packed_size;
+    uint64_t unpacked = header.unpacked_size;
+    if (RNC_HEADER_SIZE + packed > source_size || unpacked > capacity) return RNC_FAILED;
+    const uint8_t* input = source + RNC_HEADER_SIZE;
+    uintptr_t input_end = address(input) + packed;
+    uintptr_t output_end = address(destination) + unpacked;
+    bool output_reaches_input = output_end > address(input) && input_end > address(destination);
+    if (output_reaches_input && output_end + header.leeway > input_end) {
+        uint64_t end = unpacked + header.leeway;
+        if (end > capacity || packed > end) return RNC_FAILED;
+        uint8_t* moved = destination + (end - packed);
+        std::memmove(moved, input, packed);
+        input = moved;
+    }
+    written_from = written_to = destination;
+    BitWindow bits{input, header.packed_size, 0, 16, 0};
+    bits.window = word_at(bits, 0);
+    read_bits(bits, 2);
+    Output out{destination, header.unpacked_size, 0};
+    std::array<HuffTable, 3> tables{};
+    uint32_t chunks = header.chunk_count == 0 ? 256 : header.chunk_count;
+    for (uint32_t i = 0; i < chunks; ++i) {
+        if (!unpack_chunk(bits, out, tables)) return RNC_FAILED;
+    }
+    return out.produced == out.size ? header.unpacked_size : RNC_FAILED;
+}
+
+}  // namespace plain
+
+// ---- Running both -----------------------------------------------------------
+
+// Buffers of exactly the size the call is given, so that the sanitizer
+// build sees any access beyond them.
+struct Buffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    explicit Buffer(uint32_t n) : bytes(new uint8_t[n ? n : 1]) {}
+};
+
+struct Tally {
+    int cases = 0;
+    int unpacked = 0;  // cases where the oracle succeeded
+    int stale = 0;     // in-place cases where the oracle read bytes it had written
+};
+
+// Both run on the same buffers, one after the other: where the buffers lie
+// decides whether the packed data move, so both must see the same places.
+// `source_size` bytes of `file` stand in the source (fewer than it holds: a
+// cut-off read).
+void compare_separately(const Bytes& file, uint32_t source_size, uint32_t capacity, Tally& tally) {
+    Buffer source(source_size), out(capacity);
+    std::copy(file.begin(), file.begin() + source_size, source.bytes.get());
+    std::fill_n(out.bytes.get(), capacity, 0xA5);
+    uint32_t expected = plain::unpack_rnc(source.bytes.get(), source_size, out.bytes.get(), capacity);
+    Bytes theirs(out.bytes.get(), out.bytes.get() + capacity);
+    std::fill_n(out.bytes.get(), capacity, 0xA5);
+    uint32_t got = unpack_rnc(source.bytes.get(), source_size, out.bytes.get(), capacity);
+    ++tally.cases;
+    tally.unpacked += expected != 0 && expected != RNC_FAILED;
+    ASSERT_EQ(got, expected) << "separate, source " << source_size << ", capacity " << capacity;
+    ASSERT_TRUE(std::equal(theirs.begin(), theirs.end(), out.bytes.get()))
+        << "separate, source " << source_size << ", capacity " << capacity;
+    ASSERT_TRUE(std::equal(file.begin(), file.begin() + source_size, source.bytes.get()))
+        << "the source was written to";
+}
+
+void compare_in_place(const Bytes& file, uint32_t source_size, uint32_t capacity, Tally& tally) {
+    capacity = std::max(capacity, source_size);
+    Buffer buffer(capacity);
+    auto load = [&] {
+        std::fill_n(buffer.bytes.get(), capacity, 0x5A);
+        std::copy(file.begin(), file.begin() + source_size, buffer.bytes.get());
+    };
+    load();
+    uint64_t stale_before = plain::stale_reads;
+    uint32_t expected = plain::unpack_rnc(buffer.bytes.get(), source_size, buffer.bytes.get(), capacity);
+    Bytes theirs(buffer.bytes.get(), buffer.bytes.get() + capacity);
+    load();
+    uint32_t got = unpack_rnc(buffer.bytes.get(), source_size, buffer.bytes.get(), capacity);
+    ++tally.cases;
+    tally.unpacked += expected != 0 && expected != RNC_FAILED;
+    tally.stale += plain::stale_reads != stale_before;
+    ASSERT_EQ(got, expected) << "in place, source " << source_size << ", capacity " << capacity;
+    ASSERT_TRUE(std::equal(theirs.begin(), theirs.end(), buffer.bytes.get()))
+        << "in place, source " << source_size << ", capacity " << capacity;
+}
+
+uint32_t unpacked_size_of(const Bytes& file) {
+    return file.size() >= 8 ? plain::big_endian_32(file.data() + 4) : 0;
+}
+
+// Separate buffers of the exact size and a little more or less; in place
+// with the room the header asks for, the usual 256 bytes more, and less.
+void compare_everywhere(const Bytes& file, std::mt19937& random, Tally& tally) {
+    uint32_t size = static_cast<uint32_t>(file.size());
+    uint32_t unpacked = std::min<uint32_t>(unpacked_size_of(file), 1u << 20);
+    uint32_t leeway = file.size() > 16 ? file[16] : 0;
+    for (uint32_t capacity : {unpacked, unpacked + 1 + static_cast<uint32_t>(random() % 64), unpacked - std::min(unpacked, 1u)}) {
+        compare_separately(file, size, capacity, tally);
+    }
+    for (uint32_t capacity : {unpacked + leeway, unpacked + 256, unpacked + leeway - std::min(unpacked + leeway, 1u),
+                              size + static_cast<uint32_t>(random() % 32)}) {
+        compare_in_place(file, size, capacity, tally);
+    }
+}
+
+// ---- Streams ------------------------------------------------------------------
+
+Bytes header(uint32_t unpacked, uint32_t packed, uint8_t leeway, uint8_t chunks) {
+    Bytes h = {'R', 'N', 'C', 1};
+    for (uint32_t v : {unpacked, packed}) {
+        for (int shift = 24; shift >= 0; shift -= 8) h.push_back(static_cast<uint8_t>(v >> shift));
+    }
+    h.insert(h.end(), {0, 0, 0, 0, leeway, chunks});
+    return h;
+}
+
+// Data of several kinds, so that the packer's output holds long and short
+// literal runs, distances of 1 to 8 and far ones, long and short matches.
+Bytes sample_data(std::mt19937& random) {
+    uint32_t size = 1 + random() % 6000;
+    Bytes b;
+    while (b.size() < size) {
+        uint32_t piece = 1 + random() % 300;
+        switch (random() % 5) {
+            case 0:  // noise
+                for (uint32_t i = 0; i < piece; ++i) b.push_back(static_cast<uint8_t>(random()));
+                break;
+            case 1: {  // a short period repeated
+                uint32_t period = 1 + random() % 9;
+                size_t start = b.size();
+                for (uint32_t i = 0; i < piece; ++i) {
+                    b.push_back(i < period || b.size() - period < start ? static_cast<uint8_t>(random())
+                                                                         : b[b.size() - period]);
+                }
+                break;
+            }
+            case 2:  // an earlier stretch again
+                if (!b.empty()) {
+                    size_t from = random() % b.size();
+                    for (uint32_t i = 0; i < piece; ++i) b.push_back(b[from + i]);
+                }
+                break;
+            case 3:  // a run of one byte
+                b.insert(b.end(), piece, static_cast<uint8_t>(random()));
+                break;
+            default:  // few distinct bytes
+                for (uint32_t i = 0; i < piece; ++i) b.push_back(static_cast<uint8_t>('a' + random() % 4));
+        }
+    }
+    b.resize(size);
+    return b;
+}
+
+// Damage of one kind to a packed file.
+Bytes damaged(Bytes file, std::mt19937& random) {
+    size_t body = file.size() - RNC_HEADER_SIZE;
+    switch (random() % 6) {
+        case 0:
+        case 1:
+            for (uint32_t flips = 1 + random() % 4; flips > 0 && body > 0; --flips) {
+                file[RNC_HEADER_SIZE + random() % body] ^= static_cast<uint8_t>(1u << random() % 8);
+            }
+            break;
+        case 2:  // a stretch of noise
+            for (uint32_t i = 0, at = static_cast<uint32_t>(random() % (body + 1)); i < 8 && at + i < body; ++i) {
+                file[RNC_HEADER_SIZE + at + i] = static_cast<uint8_t>(random());
+            }
+            break;
+        case 3:  // the file cut short
+            file.resize(RNC_HEADER_SIZE + random() % (body + 1));
+            break;
+        case 4:  // header fields that lie
+            file[4 + random() % 8] ^= static_cast<uint8_t>(1u << random() % 8);
+            break;
+        default:  // another leeway or chunk count
+            file[16 + random() % 2] = static_cast<uint8_t>(random());
+    }
+    return file;
+}
+
+// A table of one of several kinds: a sound code (at times with long codes),
+// lengths at random (codes that collide or leave gaps), none (the table of
+// the last chunk stays) or too many lengths.
+RncLengths write_random_table(RncBitWriter& w, std::mt19937& random, const RncLengths& before) {
+    RncLengths lengths{};
+    uint32_t k = 1 + random() % 16;
+    switch (random() % 8) {
+        case 0:
+            write_bits(w, 0, 5);
+            return before;
+        case 1:
+            write_bits(w, 17 + random() % 15, 5);
+            return before;
+        case 2:
+        case 3:
+            for (uint32_t s = 0; s < k; ++s) lengths[s] = static_cast<uint8_t>(random() % 17 % 16);
+            break;
+        default: {
+            RncFrequencies frequencies{};
+            bool skewed = random() % 2;
+            for (uint32_t s = 0; s < k; ++s) {
+                frequencies[s] = skewed ? 1u << (random() % 20) : random() % 100;
+            }
+            if (std::all_of(frequencies.begin(), frequencies.end(), [](uint32_t f) { return f == 0; })) {
+                frequencies[random() % k] = 1;
+            }
+            lengths = rnc_code_lengths(frequencies);
+        }
+    }
+    write_bits(w, k, 5);
+    for (uint32_t s = 0; s < k; ++s) write_bits(w, lengths[s], 4);
+    // Slots the earlier table filled behind these stay, and codes may use them.
+    return lengths;
+}
+
+// A value written with a symbol of the table (a small one more often), or
+// random bits when the table has no codes.
+uint32_t write_value(RncBitWriter& w, std::mt19937& random, const RncLengths& lengths, uint32_t cap) {
+    std::array<uint16_t, 16> codes = rnc_stream_codes(lengths);
+    uint32_t symbols[16];
+    uint32_t n = 0;
+    for (uint32_t s = 0; s < 16; ++s) {
+        if (lengths[s] != 0 && (s < 2 || (1u << (s - 1)) <= cap)) symbols[n++] = s;
+    }
+    if (n == 0) {
+        write_bits(w, random() & 0xFF, 8);
+        return 0;
+    }
+    uint32_t s = symbols[random() % 2 ? 0 : random() % n];
+    write_bits(w, codes[s], lengths[s]);
+    if (s < 2) return s;
+    uint32_t extra = random() & ((1u << (s - 1)) - 1);
+    write_bits(w, extra, s - 1);
+    return (1u << (s - 1)) + extra;
+}
+
+// Chunks of tables of every kind and commands written with them: deep
+// enough to reach far into a stream, odd enough to reach every slow path.
+Bytes random_stream(std::mt19937& random) {
+    RncBitWriter w;
+    start_bit_writer(w);
+    write_bits(w, random() & 3, 2);
+    uint32_t chunks = 1 + random() % 4;
+    std::array<RncLengths, 3> tables{};
+    uint64_t produced = 0;
+    for (uint32_t c = 0; c < chunks; ++c) {
+        for (RncLengths& t : tables) t = write_random_table(w, random, t);
+        uint32_t commands = 1 + random() % 40;
+        write_bits(w, commands, 16);
+        for (uint32_t i = 0; i < commands; ++i) {
+            uint32_t run = write_value(w, random, tables[0], 64);
+            Bytes literals(run);
+            for (uint8_t& b : literals) b = static_cast<uint8_t>(random());
+            write_literals(w, literals);
+            produced += run;
+            if (i + 1 == commands) break;
+            write_value(w, random, tables[1], static_cast<uint32_t>(produced));
+            uint32_t length = write_value(w, random, tables[2], 300) + 2;
+            note_match(w, length);
+            produced += length;
+        }
+    }
+    if (random() % 4 == 0) write_bits(w, random(), 16);
+    int64_t leeway = finish_bit_writer(w, produced);
+    uint8_t stated_leeway = random() % 2 ? static_cast<uint8_t>(std::min<int64_t>(leeway, 255))
+                                         : static_cast<uint8_t>(random());
+    uint32_t unpacked = static_cast<uint32_t>(random() % 4 ? produced : produced + random() % 32 - 16);
+    Bytes file = header(unpacked, static_cast<uint32_t>(w.bytes.size()), stated_leeway,
+                        static_cast<uint8_t>(random() % 8 == 0 ? chunks + 1 : chunks));
+    file.insert(file.end(), w.bytes.begin(), w.bytes.end());
+    return file;
+}
+
+// ---- Tests ----------------------------------------------------------------------
+
+TEST(UnpackerAgainstPlain, PackedFilesAndTheirDamagedForms) {
+    std::mt19937 random(1313);
+    Tally tally;
+    for (int round = 0; round < 300; ++round) {
+        Bytes packed;
+        ASSERT_EQ(pack_rnc(sample_data(random), packed), 0);
+        compare_everywhere(packed, random, tally);
+        for (int d = 0; d < 8; ++d) compare_everywhere(damaged(packed, random), random, tally);
+        if (HasFatalFailure()) return;
+    }
+    // Most sound files, and some damaged ones, must unpack.
+    EXPECT_GT(tally.unpacked, tally.cases / 8);
+    EXPECT_GT(tally.stale, 0);
+}
+
+TEST(UnpackerAgainstPlain, StreamsOfOddTables) {
+    std::mt19937 random(4242);
+    Tally tally;
+    for (int round = 0; round < 3000; ++round) {
+        Bytes file = random_stream(random);
+        compare_everywhere(file, random, tally);
+        if (round % 2) compare_everywhere(damaged(file, random), random, tally);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(tally.unpacked, tally.cases / 100);
+    EXPECT_GT(tally.stale, 50);
+}
+
+TEST(UnpackerAgainstPlain, NoiseBehindAHeader) {
+    std::mt19937 random(99);
+    Tally tally;
+    for (int round = 0; round < 3000; ++round) {
+        uint32_t packed = random() % 200;
+        Bytes file = header(random() % 400, packed, static_cast<uint8_t>(random()),
+                            static_cast<uint8_t>(random() % 5));
+        for (uint32_t i = 0; i < packed + random() % 4; ++i) file.push_back(static_cast<uint8_t>(random()));
+        compare_everywhere(file, random, tally);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(tally.cases, 0);
+}
+
+// Files too short for a header, without the signature, or cut inside it.
+TEST(UnpackerAgainstPlain, ShortAndForeignSources) {
+    std::mt19937 random(7);
+    Tally tally;
+    Bytes packed;
+    ASSERT_EQ(pack_rnc(sample_data(random), packed), 0);
+    for (uint32_t cut = 0; cut <= RNC_HEADER_SIZE + 2; ++cut) {
+        Bytes file(packed.begin(), packed.begin() + std::min<size_t>(cut, packed.size()));
+        compare_separately(file, static_cast<uint32_t>(file.size()), 64, tally);
+        compare_in_place(file, static_cast<uint32_t>(file.size()), 300, tally);
+        Bytes foreign = file;
+        if (!foreign.empty()) foreign[random() % std::min<size_t>(4, foreign.size())] ^= 0x20;
+        compare_separately(foreign, static_cast<uint32_t>(foreign.size()), 64, tally);
+    }
+}
+
+}  // namespace
