@@ -1,10 +1,12 @@
 # The two commands of the README: `make demo` and `make test`.
 BUILD   ?= build
 PACKAGES = cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-           libpng-dev zlib1g-dev libsdl2-dev xvfb xauth xdotool x11-apps imagemagick openbox
+           libpng-dev zlib1g-dev libsdl2-dev xvfb xauth xdotool x11-apps imagemagick openbox \
+           clang libclang-rt-14-dev
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test demo bench clean
+.PHONY: all deps build test demo bench fuzz clean
 
 all: build
 
@@ -37,5 +39,9 @@ demo: build
 bench: build
 	$(BUILD)/kest_bench
 
+# Every fuzz target for FUZZ_SECONDS, in a clang build of its own.
+fuzz: deps
+	FUZZ_JOBS=$(JOBS) ./scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz
