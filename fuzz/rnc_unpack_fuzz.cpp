@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr uint32_t ROOM_LIMIT = 1u << 20;
+// Room enough for the title picture and its slack; larger rooms take the same paths.
+constexpr uint32_t ROOM_LIMIT = 1u << 17;
 
 uint32_t unpack_apart(const uint8_t* file, uint32_t present, uint32_t capacity, std::vector<uint8_t>& out) {
     std::vector<uint8_t> source(file, file + present);

@@ -166,6 +166,8 @@ int planned_failure(FaultOp op, const std::string& path) {
     return 0;
 }
 
+uint32_t fault_rule_matches(uint32_t index) { return index < plan.size() ? plan[index].matches : 0; }
+
 bool take_planned_space(const std::string& path, uint64_t count, uint64_t* granted) {
     for (FaultRule& rule : plan) {
         if (!rule.space || !matches(rule, path)) continue;
