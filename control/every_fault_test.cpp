@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -37,10 +38,39 @@ const Kind KINDS[] = {
 constexpr size_t KIND_COUNT = std::size(KINDS);
 
 // At most this many indices of each operation and failure are run: the first,
-// the last and evenly spread between them.
-constexpr uint32_t SAMPLES_PER_FAILURE = 40;
+// the last and evenly spread between them. KEST_FAULT_SAMPLES=N sets another
+// number, 0 every index (a long run, not for every build).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t SAMPLES_PER_FAILURE = 24;  // each run is several times slower
+#else
+constexpr uint32_t SAMPLES_PER_FAILURE = 64;
+#endif
+
+uint32_t samples_per_failure() {
+    const char* set = std::getenv("KEST_FAULT_SAMPLES");
+    if (set == nullptr || *set == '\0') return SAMPLES_PER_FAILURE;
+    const long n = std::strtol(set, nullptr, 10);
+    return n <= 0 ? UINT32_MAX : n == 1 ? 2u : uint32_t(n);  // first and last at least
+}
 constexpr uint32_t KILL_RUNS = 30;
 constexpr uint32_t KILL_SEED = 14;
+
+// Whole files in one read: the checks read megabytes per run, and the
+// character-wise reader is slow in a sanitizer build.
+Bytes slurp(const fs::path& path) {
+    Bytes bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return bytes;
+    std::error_code ec;
+    bytes.resize(size_t(fs::file_size(path, ec)));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    return bytes;
+}
+std::string slurp_text(const fs::path& path) {
+    const Bytes b = slurp(path);
+    return {b.begin(), b.end()};
+}
 
 const std::string OPENING = "key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n";
 const std::string COMPLETE_RUN = OPENING + "until STATE_FINISHED\nwait 1\nkey ESC\n";
@@ -57,10 +87,15 @@ struct Process {
     bool killed = false;  // ended by our kill -9
 };
 
+// Asked every millisecond or two while the installer runs: true kills it.
+using Watch = std::function<bool()>;
+
 // Starts kest-install in `start` with exactly these settings (plus the
-// sanitizers' own) and waits for it; after `kill_after` it is killed.
+// sanitizers' own) and waits for it; after `kill_after`, or once `watch`
+// says so, it is killed.
 Process run_process(const fs::path& start, const std::vector<std::string>& settings, const fs::path& out,
-                    std::optional<std::chrono::microseconds> kill_after = std::nullopt) {
+                    std::optional<std::chrono::microseconds> kill_after = std::nullopt,
+                    const Watch& watch = nullptr) {
     std::vector<std::string> env = settings;
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"})
         if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
@@ -87,7 +122,16 @@ Process run_process(const fs::path& start, const std::vector<std::string>& setti
         p.killed = kill(pid, SIGKILL) == 0;
     }
     int raw = 0;
-    waitpid(pid, &raw, 0);
+    if (watch) {
+        while (waitpid(pid, &raw, WNOHANG) == 0) {
+            if (watch()) {
+                p.killed = kill(pid, SIGKILL) == 0;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(1500));
+        }
+    }
+    if (!watch || p.killed) waitpid(pid, &raw, 0);
     p.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     if (WIFEXITED(raw)) p.killed = false;  // it had ended before the signal
     return p;
@@ -152,7 +196,7 @@ void copy_over(const fs::path& from, const fs::path& to) {
 // a script cut off while it was written) copies nothing.
 std::string carry_out_restore_script(const fs::path& drive_c, const fs::path& script) {
     std::string problems;
-    for (const std::string& line : split(read_text(script), '\n')) {
+    for (const std::string& line : split(slurp_text(script), '\n')) {
         std::vector<std::string> words = split(line.back() == '\r' ? line.substr(0, line.size() - 1) : line, ' ');
         if (words.size() < 3 || !iequal(words[0], "COPY")) continue;
         const std::string& source = words[1];
@@ -182,6 +226,8 @@ struct World {
     fs::path pristine_kest;  // the game as it was
     fs::path disk;           // where the installer starts
     std::vector<fs::path> originals;  // below pristine_kest
+    std::vector<Bytes> original_bytes;
+    std::vector<std::optional<Bytes>> entry_bytes;  // what each file entry installs, when found
 };
 
 // The manifest entries the trace shows finished, in order.
@@ -217,27 +263,26 @@ std::string check_invariants(const World& w, const fs::path& drive_c, const RunR
         if (is_directory_entry(e)) continue;
         const std::string path = e.source_path;
         const std::string bare = trim_right(path.substr(path.rfind('/') + 1));
-        const auto source = find_nocase(w.disk / "datadisk", bare);
         const auto into = e.dest_dir[0] ? find_nocase(*kest, e.dest_dir) : kest;
         const auto installed = into ? find_nocase(*into, bare) : std::nullopt;
-        if (!source || !installed) {
+        if (!w.entry_bytes[i] || !installed) {
             problems += "entry " + std::to_string(i) + " finished but " + bare + " is missing\n";
             continue;
         }
-        const Bytes want = e.packed ? unpacked(read_bytes(*source)) : read_bytes(*source);
-        if (want != read_bytes(*installed)) problems += "entry " + std::to_string(i) + " " + bare + " is not its source\n";
+        if (*w.entry_bytes[i] != slurp(*installed)) problems += "entry " + std::to_string(i) + " " + bare + " is not its source\n";
     }
 
     // Every original is in place or saved.
     const auto back_kes = find_nocase(*kest, "BACK_KES");
     bool replaced = false;
-    for (const fs::path& rel : w.originals) {
-        const Bytes original = read_bytes(w.pristine_kest / rel);
+    for (size_t o = 0; o < w.originals.size(); ++o) {
+        const fs::path& rel = w.originals[o];
+        const Bytes& original = w.original_bytes[o];
         const auto now = find_path_nocase(*kest, rel);
-        if (now && read_bytes(*now) == original) continue;
+        if (now && slurp(*now) == original) continue;
         replaced = true;
         const auto saved = back_kes ? find_nocase(*back_kes, rel.filename().string()) : std::nullopt;
-        if (!saved || read_bytes(*saved) != original) problems += "original " + rel.string() + " is lost\n";
+        if (!saved || slurp(*saved) != original) problems += "original " + rel.string() + " is lost\n";
     }
     if (!replaced || !problems.empty()) return problems;
 
@@ -245,9 +290,10 @@ std::string check_invariants(const World& w, const fs::path& drive_c, const RunR
     const auto script = find_nocase(*kest, "restkes.bat");
     if (!script) return "originals were replaced, and there is no restore script\n";
     problems += carry_out_restore_script(drive_c, *script);
-    for (const fs::path& rel : w.originals) {
+    for (size_t o = 0; o < w.originals.size(); ++o) {
+        const fs::path& rel = w.originals[o];
         const auto now = find_path_nocase(*kest, rel);
-        if (!now || read_bytes(*now) != read_bytes(w.pristine_kest / rel))
+        if (!now || slurp(*now) != w.original_bytes[o])
             problems += "the restore script does not bring back " + rel.string() + "\n";
     }
     return problems;
@@ -281,8 +327,20 @@ protected:
         world.pristine_kest = *find_nocase(shared_world() / "c", "KEST");
         world.disk = disk;
         for (const auto& e : fs::recursive_directory_iterator(world.pristine_kest))
-            if (e.is_regular_file()) world.originals.push_back(fs::relative(e.path(), world.pristine_kest));
+            if (e.is_regular_file()) {
+                world.originals.push_back(fs::relative(e.path(), world.pristine_kest));
+                world.original_bytes.push_back(slurp(e.path()));
+            }
         ASSERT_FALSE(world.originals.empty());
+        for (const InstallEntry& e : InstallManifest) {
+            const std::string path = e.source_path;
+            const auto source = find_nocase(disk / "datadisk", trim_right(path.substr(path.rfind('/') + 1)));
+            if (is_end_marker(e) || is_directory_entry(e) || !source) {
+                world.entry_bytes.emplace_back();
+                continue;
+            }
+            world.entry_bytes.emplace_back(e.packed ? unpacked(slurp(*source)) : slurp(*source));
+        }
         scratch = scratch_root() / dir.filename();
         fs::create_directories(scratch);
     }
@@ -335,10 +393,10 @@ protected:
         waitpid(pid, &raw, 0);
         EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
         RunResult r;
-        parse_trace(read_text(at / "trace"), r);
+        parse_trace(slurp_text(at / "trace"), r);
         EXPECT_TRUE(r.end && r.end->complete == 1) << "the counting run did not complete";
         std::vector<uint32_t> counts;
-        std::istringstream in(read_text(at / "counts"));
+        std::istringstream in(slurp_text(at / "counts"));
         for (uint32_t n; in >> n;) counts.push_back(n);
         EXPECT_EQ(KIND_COUNT, counts.size());
         EXPECT_EQ("", check_invariants(world, at / "c", r));
@@ -347,11 +405,14 @@ protected:
 
     // Runs one fault, answering each screen the run stops on: the disk
     // prompt with Space once and then Esc, a question with no, the end with
-    // Esc. A screen is learnt from the run that ran out of script on it.
+    // Esc. A screen is learnt from a run that reaches it with no answer left
+    // (stopped there, or when faster, run out of script there), then the
+    // fault is run again from the start with that answer.
     CaseResult run_fault(const FaultCase& c, const fs::path& at) const {
         CaseResult result;
         for (int attempt = 0; attempt < 5; ++attempt) {
             fresh_drive(at);
+            fs::remove(at / "trace");
             std::string script = OPENING;
             uint32_t prompts = 0;
             for (const std::string& state : result.answered) {
@@ -361,20 +422,28 @@ protected:
                 script += "until " + state + "\nkey " + key + "\nwait 1\n";
             }
             write_text(at / "script", script);
-            const Process p = run_process(disk, settings(at, at / "script", c.plan()), at / "out");
+            std::string unanswered;
+            const Watch watch = [&] {
+                unanswered = unanswered_screen(slurp_text(at / "trace"), result.answered.size());
+                return !unanswered.empty();
+            };
+            const Process p = run_process(disk, settings(at, at / "script", c.plan()), at / "out", std::nullopt, watch);
             ++result.processes;
             result.status = p.status;
             RunResult r;
-            parse_trace(read_text(at / "trace"), r);
-            const std::string out = read_text(at / "out");
+            parse_trace(slurp_text(at / "trace"), r);
+            const std::string out = slurp_text(at / "out");
             if (out.find("Sanitizer") != std::string::npos || out.find("runtime error") != std::string::npos)
                 return {result.problems + "sanitizer report:\n" + out, result.processes, result.answered, p.status};
-            if (p.status == 3 && !r.steps.empty()) {
-                const std::string& state = r.steps.back().state;
-                const bool answerable = state == "STATE_WAIT_RETRY" || state == "STATE_ASK_AGAIN" || state == "STATE_FINISHED";
-                if (!answerable) return {"the run ran out of script in " + state + "\n", result.processes, result.answered, 3};
-                result.answered.push_back(state);
+            // A fast run may run out of script before the watch sees it wait.
+            if (!p.killed && p.status == 3) unanswered = unanswered_screen(slurp_text(at / "trace"), result.answered.size());
+            if (p.killed || (p.status == 3 && !unanswered.empty())) {
+                result.answered.push_back(unanswered);
                 continue;
+            }
+            if (p.status == 3) {
+                const std::string state = r.steps.empty() ? "?" : r.steps.back().state;
+                return {"the run ran out of script in " + state + "\n", result.processes, result.answered, 3};
             }
             // A fault before the main loop ends the start-up checks as DOS
             // did (255, nothing touched); once running, the run ends with 0.
@@ -387,16 +456,40 @@ protected:
         result.problems += "no run ended after 5 tries\n";
         return result;
     }
+
+    // The screen the trace shows the run waiting on beyond the `answered`
+    // ones, once it has stayed there a few steps, or "".
+    static std::string unanswered_screen(const std::string& trace, size_t answered) {
+        RunResult r;
+        parse_trace(trace, r);
+        size_t visits = 0, steps_in_visit = 0;
+        std::string state;
+        for (const TraceStep& s : r.steps) {
+            const bool waiting = s.state == "STATE_WAIT_RETRY" || s.state == "STATE_ASK_AGAIN" || s.state == "STATE_FINISHED";
+            if (!waiting) {
+                state.clear();
+                continue;
+            }
+            if (s.state != state) {
+                ++visits;
+                steps_in_visit = 0;
+                state = s.state;
+            }
+            ++steps_in_visit;
+        }
+        return visits > answered && !state.empty() && steps_in_visit >= 3 ? state : "";
+    }
 };
 
 std::vector<uint32_t> sample_indices(uint32_t count) {
     std::vector<uint32_t> out;
-    if (count <= SAMPLES_PER_FAILURE) {
+    const uint32_t samples = samples_per_failure();
+    if (count <= samples) {
         for (uint32_t i = 1; i <= count; ++i) out.push_back(i);
         return out;
     }
-    for (uint32_t k = 0; k < SAMPLES_PER_FAILURE; ++k)
-        out.push_back(1 + uint32_t((uint64_t(k) * (count - 1) + (SAMPLES_PER_FAILURE - 1) / 2) / (SAMPLES_PER_FAILURE - 1)));
+    for (uint32_t k = 0; k < samples; ++k)
+        out.push_back(1 + uint32_t((uint64_t(k) * (count - 1) + (samples - 1) / 2) / (samples - 1)));
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
@@ -476,7 +569,7 @@ TEST_F(EveryFault, KillNineAtAnyMomentLosesNothing) {
         fs::remove(slot / "trace");
         const Process p = run_process(disk, settings(slot, slot / "script", ""), slot / "out", moments[i]);
         RunResult r;
-        parse_trace(read_text(slot / "trace"), r);
+        parse_trace(slurp_text(slot / "trace"), r);
         killed_in[i] = p.killed ? int(finished_entries(r).size()) : -1;
         if (!p.killed && p.status != 0) problems[i] = "status " + std::to_string(p.status) + "\n";
         problems[i] += check_invariants(world, slot / "c", r);
