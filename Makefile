@@ -2,12 +2,13 @@
 BUILD   ?= build
 PACKAGES = cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            libpng-dev zlib1g-dev libsdl2-dev xvfb xauth xdotool x11-apps imagemagick openbox \
-           libdeflate-dev iso-codes linux-perf
+           libdeflate-dev iso-codes linux-perf clang libclang-rt-14-dev
 # Installing and packaging: the Debian package, its checks and the linters.
 PACKAGES += dpkg-dev fakeroot lintian desktop-file-utils appstream groff-base man-db
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test demo bench clean install uninstall deb
+.PHONY: all deps build test demo bench fuzz clean install uninstall deb
 
 all: build
 
@@ -40,8 +41,12 @@ demo: build
 bench: build
 	$(BUILD)/kest_bench
 
+# Every fuzz target for FUZZ_SECONDS, in a clang build of its own.
+fuzz: deps
+	FUZZ_JOBS=$(JOBS) ./scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz
 
 # The build tool's own make lines ("Entering directory ...") say nothing to a person.
 MAKEFLAGS += --no-print-directory

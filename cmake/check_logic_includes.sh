@@ -3,7 +3,7 @@
 # And each frontend (a folder under host/ with a frontend.h) is a room of its
 # own: nothing outside it includes its headers, except start-up, which picks
 # the frontend by its table alone, and, for the headless frontend, the tests
-# elsewhere that drive the installer through its script.
+# and fuzz targets elsewhere that drive the installer through its script.
 cd "$1" || exit 2
 bad=$(grep -nE '#include *<(SDL|unistd|fcntl|dirent|signal|errno|sys/|png|fnmatch|glob|pthread|poll|termios)' \
   control/*.* engine/*.* files/*.* screen/*.* resources/*.* input/*.* 2>/dev/null | grep -v '_test\.cpp:')
@@ -12,7 +12,7 @@ if [ -n "$bad" ]; then
 fi
 echo "logic is free of host headers"
 
-sources=$(find control engine files screen resources input host tools programs \
+sources=$(find control engine files screen resources input host tools programs fuzz \
   -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
 rooms=$(ls host/*/frontend.h 2>/dev/null | sed 's#^host/##; s#/frontend\.h$##')
 if [ -z "$rooms" ]; then
@@ -26,7 +26,7 @@ for room in $rooms; do
     [ -z "$hits" ] && continue
     case "$file" in
       host/start.cpp) hits=$(printf '%s\n' "$hits" | grep -v "\"host/$room/frontend\.h\"") ;;
-      *_test.cpp | *_fixture.h) [ "$room" = headless ] && hits= ;;
+      *_test.cpp | *_fixture.h | fuzz/*) [ "$room" = headless ] && hits= ;;
     esac
     if [ -n "$hits" ]; then
       echo "the $room frontend's headers outside host/$room/:"; echo "$hits"; status=1

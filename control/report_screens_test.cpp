@@ -106,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "STATE_FILE_ERROR",
                    {{88, 235, 66, "CANT FIND FILE:", 18}, {92, 235, 84, "datadisk\\GAME39.DAT ", 255}},
                    true},
-        ReportCase{"DiskFullFrench", true, "", "space:*/c/*:300000", keep_game, "STATE_DISK_FULL",
+        // The programs' volume fills up; the restore script keeps room, so that
+        // the second run gets as far as the first.
+        ReportCase{"DiskFullFrench", true, "", "space:*/c/KEST/*.EXE:300000", keep_game, "STATE_DISK_FULL",
                    {{88, 224, 66, "PAS ASSEZ D'ESPACE DISQUE DISPONIBLE", 18}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -4,7 +4,6 @@
 
 #include "control/installer_state.h"
 #include "control/messages.h"
-#include "engine/disk_space.h"
 #include "engine/install_report.h"
 #include "engine/path_text.h"
 #include "engine/restore_script.h"
@@ -53,11 +52,6 @@ bool restored_by_wildcard(const InstallEntry& entry) {
     const char* suffix = name + length - 4;
     return suffix[0] == '.' && (suffix[1] == 'D' || suffix[1] == 'd') &&
            (suffix[2] == 'A' || suffix[2] == 'a') && (suffix[3] == 'T' || suffix[3] == 't');
-}
-
-// A write that fell short: the disk is full when the rest does not fit.
-void report_short_write(uint32_t rest) {
-    if (room_for(rest)) report_unless_raised(MSG_WRITE_ERROR);
 }
 
 // Copies the open original into the open temporary file and flushes it.
@@ -132,6 +126,7 @@ bool backup_original(const InstallEntry& entry) {
         if (!present) return true;  // new with the data disk: nothing to save
         if (!save_original(paths)) return false;
     }
-    if (restored_by_wildcard(entry)) return true;
+    // The original is replaced only once the script brings it back.
+    if (restored_by_wildcard(entry)) return restore_script_whole();
     return append_restore_line(paths.original, paths.backup);
 }

@@ -13,9 +13,10 @@ protected:
             put(source_file(i), "data disk " + std::to_string(i));
         start_script();
     }
+    // As the check starts it: the state a failed header sets stands.
     void start_script() {
-        write_restore_header();
         InstallState = STATE_INSTALLING;
+        write_restore_header();
     }
     std::string script() const { return content_of("c/KEST/restkes.bat"); }
     static std::string header() { return "COPY C:\\KEST\\BACK_KES\\*.DAT C:\\KEST\\DATA\r\n\r\n"; }
@@ -177,6 +178,76 @@ TEST_F(BackupTest, AScriptLineThatCannotBeFlushedStopsTheEntry) {
     EXPECT_EQ(error_message, MSG_WRITE_ERROR.text[LANGUAGE_ENGLISH]);
     EXPECT_EQ(entry_index, ENTRY_RECONFIG);
     EXPECT_EQ(content_of("c/KEST/RECONFIG.EXE"), "game exe");
+}
+
+}  // namespace
+
+namespace {
+
+// Every write of the script must go through whole. The header takes five
+// writes, each line five more: the 9th write is the first line's original.
+TEST_F(BackupTest, AScriptWriteCutShortStopsTheRunBeforeAnOriginalIsReplaced) {
+    struct Case {
+        const char* faults;
+        uint8_t header_state;  // after the header
+        uint8_t line_state;    // after the RECONFIG.EXE entry (when the header passed)
+    } cases[] = {
+        {"write:*restkes.bat:ENOSPC:1", STATE_FILE_ERROR, 0},
+        {"write:*restkes.bat:EIO:3", STATE_FILE_ERROR, 0},
+        {"space:*restkes.bat:20", STATE_DISK_FULL, 0},
+        {"write:*restkes.bat:ENOSPC:9", STATE_INSTALLING, STATE_FILE_ERROR},
+        {"write:*restkes.bat:EIO:6", STATE_INSTALLING, STATE_FILE_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        std::filesystem::remove_all(root + "/c/KEST/BACK_KES");
+        std::filesystem::create_directories(root + "/c/KEST/BACK_KES");
+        put("c/KEST/RECONFIG.EXE", "game exe");
+        ASSERT_EQ(start_files(c.faults), 0);
+        start_script();
+        EXPECT_EQ(InstallState, c.header_state);
+        if (c.header_state == STATE_FILE_ERROR) {
+            EXPECT_EQ(error_message, MSG_WRITE_ERROR.text[LANGUAGE_ENGLISH]);
+        }
+        if (c.header_state != STATE_INSTALLING) continue;
+        install(ENTRY_RECONFIG);
+        EXPECT_EQ(InstallState, c.line_state);
+        EXPECT_EQ(error_message, MSG_WRITE_ERROR.text[LANGUAGE_ENGLISH]);
+        EXPECT_EQ(entry_index, ENTRY_RECONFIG);
+        EXPECT_EQ(content_of("c/KEST/RECONFIG.EXE"), "game exe");
+        EXPECT_EQ(content_of("c/KEST/BACK_KES/RECONFIG.EXE"), "game exe");
+    }
+}
+
+// After a disk prompt the entry is tried again: the script then holds every
+// line whole, never the broken start of one.
+TEST_F(BackupTest, AfterAScriptWriteFaultTheRetryLeavesAWholeScript) {
+    put("c/KEST/RECONFIG.EXE", "game exe");
+    put("c/KEST/DATA/HSPR-0-D.DAT", "game dat");
+    struct Case {
+        const char* faults;
+        uint16_t entry;
+        std::string script;
+    } cases[] = {
+        // A write-protected drive at the line's original, then at the header's start.
+        {"write:*restkes.bat:EROFS:9", ENTRY_RECONFIG, header() + line("RECONFIG.EXE", "RECONFIG.EXE")},
+        {"write:*restkes.bat:EROFS:1", ENTRY_HSPR_DAT, header()},
+        {"create:*restkes.bat:EROFS:1", ENTRY_HSPR_DAT, header()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        std::filesystem::remove_all(root + "/c/KEST/BACK_KES");
+        std::filesystem::create_directories(root + "/c/KEST/BACK_KES");
+        std::filesystem::remove(root + "/c/KEST/restkes.bat");
+        ASSERT_EQ(start_files(c.faults), 0);
+        start_script();
+        if (InstallState == STATE_INSTALLING) install(c.entry);
+        EXPECT_EQ(InstallState, STATE_INSERT_DISK);
+        install(c.entry);  // the retry
+        EXPECT_EQ(InstallState, STATE_INSTALLING);
+        EXPECT_EQ(entry_index, c.entry + 1);
+        EXPECT_EQ(script(), c.script);
+    }
 }
 
 }  // namespace

@@ -120,6 +120,23 @@ bool fires(FaultRule& rule) {
     return rule.and_later ? rule.matches >= rule.nth : rule.matches == rule.nth;
 }
 
+// The setting as it may stand in a one-line refusal: control bytes as \xNN.
+std::string printable(std::string_view text) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += HEX[byte >> 4];
+            out += HEX[byte & 15];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool load_fault_plan(const char* text, std::string* refused) {
@@ -132,7 +149,7 @@ bool load_fault_plan(const char* text, std::string* refused) {
         FaultRule rule;
         if (!parse_rule(part, &rule)) {
             plan.clear();
-            *refused = "KEST_FAULTS=" + std::string(text) + ": malformed rule \"" + std::string(part) + "\"";
+            *refused = "KEST_FAULTS=" + printable(text) + ": malformed rule \"" + printable(part) + "\"";
             return false;
         }
         plan.push_back(rule);
@@ -148,6 +165,8 @@ int planned_failure(FaultOp op, const std::string& path) {
     }
     return 0;
 }
+
+uint32_t fault_rule_matches(uint32_t index) { return index < plan.size() ? plan[index].matches : 0; }
 
 bool take_planned_space(const std::string& path, uint64_t count, uint64_t* granted) {
     for (FaultRule& rule : plan) {

@@ -15,6 +15,10 @@ bool load_fault_plan(const char* text, std::string* refused);
 // The errno that the plan makes this operation fail with, or 0. The first
 // failure rule whose operation and pattern match applies and counts the match.
 int planned_failure(FaultOp op, const std::string& path);
+// How many operations rule `index` of the plan has matched so far (0 past
+// its end). A plan of rules that never fire ("OP:*:EIO:999999999") counts the
+// operations of a run, for tests that then fail each in turn.
+uint32_t fault_rule_matches(uint32_t index);
 // Space rules, consulted after the failure rules: a write that no failure rule
 // fails still uses the budget of the first space rule covering its file.
 // False when no rule covers the file, else how many of `count` bytes fit,

@@ -145,6 +145,8 @@ TEST_F(FaultPlan, AMalformedPlanIsRefusedOnOneLine) {
         "read:*:EIO:0",     "read:*:EIO:x",      "read:*:EIO:2++", "space:*:ten",
         "space::100",       "space:*:",          "read:*:EIO,",    ",",
         "READ:*:EIO",       "read:*:eio",        "stat:*:EIO:-1",  "space:*:1:2x",
+        // A line end in the setting stays out of the one line.
+        "read:*:EIO:2\n",  "read:*:EIO\r\n",
     };
     for (const char* plan : malformed) {
         testing::internal::CaptureStderr();

@@ -1,0 +1,7 @@
+// The host's interfaces that the fuzz targets drive: kept in this one place
+// so that a move of the host's files changes one file here.
+#pragma once
+#include "host/start.h"
+#include "host/files/faults.h"
+#include "host/files/start.h"
+#include "host/headless/script.h"

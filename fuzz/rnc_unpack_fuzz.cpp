@@ -1,0 +1,51 @@
+// The unpacker on any bytes, into a separate buffer and in place, with the
+// room and the bytes present taken from the input. Buffers are exactly as
+// large as the call is told, so a read or write beyond them is caught.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "resources/rnc.h"
+
+namespace {
+
+// Room enough for the title picture and its slack; larger rooms take the same paths.
+constexpr uint32_t ROOM_LIMIT = 1u << 17;
+
+uint32_t unpack_apart(const uint8_t* file, uint32_t present, uint32_t capacity, std::vector<uint8_t>& out) {
+    std::vector<uint8_t> source(file, file + present);
+    out.assign(capacity, 0);
+    return unpack_rnc(source.data(), present, out.data(), capacity);
+}
+
+uint32_t unpack_in_place(const uint8_t* file, uint32_t present, uint32_t capacity, std::vector<uint8_t>& out) {
+    out.assign(capacity, 0);
+    if (present > 0) std::memcpy(out.data(), file, present);
+    return unpack_rnc(out.data(), present, out.data(), capacity);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput in{data, size};
+    const uint32_t room = in.take_u32() % (ROOM_LIMIT + 1);
+    const uint32_t wanted = in.take_u32();
+    const uint32_t available = uint32_t(std::min<size_t>(in.size, ROOM_LIMIT));
+    const uint32_t present = std::min(wanted, available);
+
+    std::vector<uint8_t> apart, in_place;
+    const uint32_t a = unpack_apart(in.data, present, room, apart);
+    // In place the buffer holds the bytes present at its start.
+    const uint32_t b = unpack_in_place(in.data, present, std::max(room, present), in_place);
+
+    // A result is never more than the room given; data without the signature
+    // are "not packed" either way. (Where a header lies about its leeway, the
+    // two ways may disagree on the bytes: only memory safety is asked there.)
+    if (a != RNC_FAILED && a > room) std::abort();
+    if (b != RNC_FAILED && b > std::max(room, present)) std::abort();
+    const bool signed_packed = present >= 4 && std::memcmp(in.data, "RNC\x01", 4) == 0;
+    if (!signed_packed && (a != 0 || b != 0)) std::abort();
+    return 0;
+}
