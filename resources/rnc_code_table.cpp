@@ -32,7 +32,7 @@ void fill_slot(RncCodeTable& table, const RncSlot& slot) {
     uint32_t base = base_of(slot.symbol);
     uint32_t total = slot.length + extra;
     if (total > RNC_LOOKUP_BITS) {
-        fill_entries(table, slot.code, slot.length, entry_for(base, slot.length, total));
+        fill_entries(table, slot.code, slot.length, entry_for(base, slot.length, total) | RNC_EXTRA);
         return;
     }
     for (uint32_t e = 0; e < 1u << extra; ++e) {

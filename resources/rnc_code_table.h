@@ -16,13 +16,14 @@ struct RncSlot {
 constexpr uint32_t RNC_LOOKUP_BITS = 10;
 constexpr uint32_t RNC_LOOKUP_SIZE = 1u << RNC_LOOKUP_BITS;
 // A lookup entry: the bits the value takes, code and extra bits together
-// (bits 0-7), the bits below its extra bits (8-15) and the base the extra
+// (bits 0-7), the bits below its extra bits (8-14) and the base the extra
 // bits add to (16-30). Where code and extra bits both fit the lookup, the
 // entry holds the value itself and counts the extra bits as code, so that
-// nothing is left to add. RNC_SLOW where a code longer than the lookup
-// might match first. At most 24 bits in all: a code of up to 10 bits and up
-// to 14 extra bits.
+// nothing is left to add; elsewhere RNC_EXTRA is set. RNC_SLOW where a code
+// longer than the lookup might match first. At most 24 bits in all: a code
+// of up to 10 bits and up to 14 extra bits.
 constexpr uint32_t RNC_SLOW = 0x80000000u;
+constexpr uint32_t RNC_EXTRA = 0x8000u;
 constexpr uint32_t RNC_NO_VALUE = 0xFFFFFFFFu;
 
 struct RncCodeTable {
@@ -58,7 +59,7 @@ RncSlowValue decode_rnc_value_slowly(RncBitReader r, const RncCodeTable& table);
 // bits are consumed).
 [[gnu::always_inline]] inline uint32_t rnc_entry_value(uint32_t entry, uint64_t bits) {
     uint32_t total = entry & 0xFF;
-    uint32_t below_extra = entry >> 8 & 0xFF;
+    uint32_t below_extra = entry >> 8 & 0x7F;
     return (entry >> 16) + (static_cast<uint32_t>(bits & ((uint64_t{1} << total) - 1)) >> below_extra);
 }
 

@@ -47,66 +47,59 @@ struct Window {
 // less whole words fetched ahead.
 [[gnu::always_inline]] inline uint32_t plain_position(const Window& w) { return w.next - 2 * (w.avail >> 4); }
 
+// Every check of a command comes before its first write, so that a
+// command that cannot run here leaves nothing behind: the exact way runs it
+// again from its start.
 template <bool Overlapping>
 void run(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_t& commands,
          RncFrontier& frontier) {
     if (reader.exact || reader.size < INPUT_MARGIN) return;
-    const uint8_t* input = reader.input;
+    // Locals, all of them: the output's byte stores could alias anything
+    // read through a reference.
+    const uint8_t* const input = reader.input;
     const uint32_t input_limit = reader.size - INPUT_MARGIN;
-    uint8_t* out = output.data;
-    const uint32_t* literal_runs = codes.literal_runs.lookup.data();
-    const uint32_t* distances = codes.distances.lookup.data();
-    const uint32_t* lengths = codes.lengths.lookup.data();
+    uint8_t* const out = output.data;
+    const uint64_t out_size = output.size;
+    const uint32_t* const literal_runs = codes.literal_runs.lookup.data();
+    const uint32_t* const distances = codes.distances.lookup.data();
+    const uint32_t* const lengths = codes.lengths.lookup.data();
     constexpr uint32_t MASK = RNC_LOOKUP_SIZE - 1;
 
     Window w{reader.bits, reader.avail, reader.next};
     uint32_t produced = output.produced;
     uint32_t left = commands == 0 ? 65536 : commands;
     RncFrontier f = frontier;
-    while (w.next <= input_limit) {
+    const uint32_t first_produced = produced;
+    while (w.next <= input_limit && left > 1) {
         Window start = w;
         refill(w, input);
+        // Runs short enough for their extra bits to fit the lookup: the
+        // run's length is on the way to the next bits, so it comes in one
+        // step.
         uint32_t entry = literal_runs[w.bits & MASK];
-        if (entry & RNC_SLOW) [[unlikely]] {
-            w = start;
-            break;
-        }
-        uint32_t run = take(w, entry);
+        uint32_t run = entry >> 16;
+        w.bits >>= entry & 63;
+        w.avail -= entry & 0xFF;
         uint32_t position = plain_position(w);
-        if (run != 0) {
-            // The literal bytes stand where the plain reader loaded its
-            // last word; that word held no bits, and the bits go on behind
-            // the bytes.
-            if (uint64_t{position} + run > input_limit) {
-                w = start;
-                break;
-            }
-            w.bits &= (uint64_t{1} << (w.avail & 15)) - 1;
-            w.avail &= 15;
-            w.next = position + run;
-            refill(w, input);
-        }
-        if (left == 1) [[unlikely]] {
+        if ((entry & (RNC_SLOW | RNC_EXTRA)) || uint64_t{position} + run > input_limit) [[unlikely]] {
             w = start;
             break;
         }
+        // The literal bytes stand where the plain reader loaded its last
+        // word; that word held no bits, and the bits go on behind the
+        // bytes. Worked out, fetch included, before it is known whether
+        // there are bytes at all.
+        Window behind{w.bits & ((uint64_t{1} << (w.avail & 15)) - 1), w.avail & 15, position + run};
+        refill(behind, input);
+        if (run != 0) w = behind;
         refill(w, input);
         uint32_t distance_entry = distances[w.bits & MASK];
-        if (distance_entry & RNC_SLOW) [[unlikely]] {
-            w = start;
-            break;
-        }
         uint32_t distance = take(w, distance_entry) + 1;
         uint32_t length_entry = lengths[w.bits & MASK];
-        if (length_entry & RNC_SLOW) [[unlikely]] {
-            w = start;
-            break;
-        }
         uint32_t length = take(w, length_entry) + 2;
 
         uint64_t at = uint64_t{produced} + run;
-        uint64_t end = at + length + OUTPUT_MARGIN;
-        uint64_t limit = output.size;
+        uint64_t limit = out_size;
         if constexpr (Overlapping) {
             // Packed bytes from the plain reader's position on are still to
             // be read.
@@ -114,11 +107,11 @@ void run(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_
             uintptr_t base = reinterpret_cast<uintptr_t>(out);
             if (unread < base + limit) limit = unread > base ? unread - base : 0;
         }
-        if (distance > at || end > limit) [[unlikely]] {
+        if (((distance_entry | length_entry) & RNC_SLOW) || distance > at ||
+            at + length + OUTPUT_MARGIN > limit) [[unlikely]] {
             w = start;
             break;
         }
-        // All checked: from here on the command cannot fail.
         uint32_t match_at = static_cast<uint32_t>(at);
         save_rnc_frontier(f, out, match_at + length);
         rnc_copy_literals_over(out + produced, input + position, run);
@@ -133,7 +126,7 @@ void run(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_
     if (reader.avail < 16) rnc_fill(reader);
     output.produced = produced;
     commands = static_cast<uint16_t>(left);
-    frontier = f;
+    if (produced != first_produced) frontier = f;
 }
 
 }  // namespace

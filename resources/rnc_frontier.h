@@ -10,8 +10,9 @@
 #include <cstring>
 
 struct RncFrontier {
-    // By block number, modulo 4; the fifth takes saves of blocks already saved.
-    std::array<std::array<uint8_t, 16>, 5> blocks;
+    // By block number, modulo 4; the four behind them take the saves of
+    // blocks already saved, so that no branch decides.
+    std::array<std::array<uint8_t, 16>, 8> blocks;
     uint32_t saved_to;    // blocks from here on were never written
     uint32_t written_to;  // nothing from here on was written past the output's end
 };
@@ -24,8 +25,8 @@ inline RncFrontier start_rnc_frontier() { return RncFrontier{{}, 0, 0}; }
 [[gnu::always_inline]] inline void save_rnc_frontier(RncFrontier& f, const uint8_t* output, uint32_t end) {
     uint32_t first = end & ~15u;
     uint32_t second = first + 16;
-    uint32_t first_slot = first >= f.saved_to ? (first >> 4 & 3) : 4;
-    uint32_t second_slot = second >= f.saved_to ? (second >> 4 & 3) : 4;
+    uint32_t first_slot = (first >> 4 & 3) | static_cast<uint32_t>(first < f.saved_to) << 2;
+    uint32_t second_slot = (second >> 4 & 3) | static_cast<uint32_t>(second < f.saved_to) << 2;
     std::memcpy(f.blocks[first_slot].data(), output + first, 16);
     std::memcpy(f.blocks[second_slot].data(), output + second, 16);
     f.saved_to = second + 16;
