@@ -19,11 +19,12 @@ constexpr uint32_t OUTPUT_MARGIN = 32;
     return w;
 }
 
-// The plain reader's bits as they stand in a local window of 48 to 63
-// bits. Bits above `avail` are not cleared: they are the stream's next bits
-// fetched again, so that a later fetch ORs the same values over them. This
-// holds while nothing writes over packed data at or behind `next`; in place,
-// the output stays behind the plain reader's position.
+// The plain reader's bits in a local window of up to 63 bits, at least 48
+// after each refill. Bits above `avail` are not cleared: they are the
+// stream's next bits fetched early, so that a later fetch ORs the same
+// values over them. That holds while nothing writes over packed data from
+// the plain reader's position on, which is why, in place, the output stays
+// behind that position.
 struct Window {
     uint64_t bits;
     uint32_t avail;
