@@ -5,6 +5,8 @@
 #include "resources/rnc_bit_reader.h"
 #include "resources/rnc_code_table.h"
 #include "resources/rnc_copy.h"
+#include "resources/rnc_fast_commands.h"
+#include "resources/rnc_frontier.h"
 
 namespace {
 
@@ -17,20 +19,6 @@ uint16_t big_endian_16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 
 bool has_signature(const uint8_t* data, uint32_t size) {
     return size >= 4 && data[0] == 'R' && data[1] == 'N' && data[2] == 'C' && data[3] == 1;
 }
-
-// The three codes of a chunk, by use. They start empty in every call and
-// stay from one chunk to the next unless read anew.
-struct Codes {
-    RncCodeTable literal_runs;
-    RncCodeTable distances;
-    RncCodeTable lengths;
-};
-
-struct Output {
-    uint8_t* data;
-    uint32_t size;      // the unpacked size
-    uint32_t produced;
-};
 
 uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
 
@@ -49,7 +37,7 @@ uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
 }
 
 // The literal bytes stand where the plain reader loaded its last word.
-[[gnu::always_inline]] inline bool copy_literals(RncBitReader& r, Output& out, uint32_t length,
+[[gnu::always_inline]] inline bool copy_literals(RncBitReader& r, RncOutput& out, uint32_t length,
                                                  bool overlapping) {
     uint32_t position = rnc_plain_position(r);
     if (length > r.size || position > r.size - length) return false;
@@ -62,7 +50,7 @@ uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
     return true;
 }
 
-[[gnu::always_inline]] inline bool copy_match(RncBitReader& r, Output& out, uint32_t distance,
+[[gnu::always_inline]] inline bool copy_match(RncBitReader& r, RncOutput& out, uint32_t distance,
                                               uint32_t length, bool overlapping) {
     if (distance > out.produced || length > out.size - out.produced) return false;
     uint8_t* to = out.data + out.produced;
@@ -74,13 +62,16 @@ uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
 
 // The commands of a chunk, on copies of the reader and the output whose
 // addresses never leave this function, so that the stores of output bytes
-// do not force them out of registers.
-bool unpack_commands(RncBitReader& reader, Output& output, const Codes& codes, bool overlapping) {
+// do not force them out of registers. The fast way runs all it can; each
+// command it leaves runs here, one at a time, byte-exact.
+bool unpack_commands(RncBitReader& reader, RncOutput& output, const RncCodes& codes, RncFrontier& frontier,
+                     bool overlapping) {
     RncBitReader r = reader;
-    Output out = output;
+    RncOutput out = output;
     uint16_t commands = static_cast<uint16_t>(rnc_take(r, 16));
     bool ended = false;
     for (;;) {
+        run_fast_rnc_commands(r, out, codes, commands, frontier, overlapping);
         uint32_t run = decode_rnc_value(r, codes.literal_runs);
         if (run == RNC_NO_VALUE) break;
         if (run != 0 && !copy_literals(r, out, run, overlapping)) break;
@@ -100,12 +91,12 @@ bool unpack_commands(RncBitReader& reader, Output& output, const Codes& codes, b
     return ended;
 }
 
-bool unpack_chunk(RncBitReader& r, Output& out, Codes& codes, bool overlapping) {
+bool unpack_chunk(RncBitReader& r, RncOutput& out, RncCodes& codes, RncFrontier& frontier, bool overlapping) {
     if (!read_rnc_code_table(r, codes.literal_runs) || !read_rnc_code_table(r, codes.distances) ||
         !read_rnc_code_table(r, codes.lengths)) {
         return false;
     }
-    return unpack_commands(r, out, codes, overlapping);
+    return unpack_commands(r, out, codes, frontier, overlapping);
 }
 
 }  // namespace
@@ -151,13 +142,21 @@ uint32_t unpack_rnc(const uint8_t* source, uint32_t source_size, uint8_t* destin
     RncBitReader bits = start_rnc_bit_reader(input, header.packed_size);
     rnc_take(bits, 2);
 
-    Output out{destination, header.unpacked_size, 0};
+    RncOutput out{destination, header.unpacked_size, 0};
+    RncFrontier frontier = start_rnc_frontier();
     bool overlapping = address(input) < output_end && address(destination) < address(input) + packed;
-    Codes codes;
+    RncCodes codes;
     for (RncCodeTable* t : {&codes.literal_runs, &codes.distances, &codes.lengths}) clear_rnc_code_table(*t);
     uint32_t chunks = header.chunk_count == 0 ? 256 : header.chunk_count;
     for (uint32_t i = 0; i < chunks; ++i) {
-        if (!unpack_chunk(bits, out, codes, overlapping)) return RNC_FAILED;
+        if (!unpack_chunk(bits, out, codes, frontier, overlapping)) {
+            restore_rnc_frontier(frontier, destination, out.produced);
+            return RNC_FAILED;
+        }
     }
-    return out.produced == out.size ? header.unpacked_size : RNC_FAILED;
+    if (out.produced != out.size) {
+        restore_rnc_frontier(frontier, destination, out.produced);
+        return RNC_FAILED;
+    }
+    return header.unpacked_size;
 }

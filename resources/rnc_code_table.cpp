@@ -13,10 +13,31 @@ uint16_t reverse_bits(uint16_t value, uint32_t length) {
     return reversed;
 }
 
-constexpr uint32_t entry_for(uint32_t length, uint32_t symbol) {
-    uint32_t extra = symbol < 2 ? 0 : symbol - 1;
-    uint32_t base = symbol < 2 ? symbol : 1u << extra;
-    return base | length << 16 | (length + extra) << 21;
+constexpr uint32_t extra_bits_of(uint32_t symbol) { return symbol < 2 ? 0 : symbol - 1; }
+constexpr uint32_t base_of(uint32_t symbol) { return symbol < 2 ? symbol : 1u << extra_bits_of(symbol); }
+
+constexpr uint32_t entry_for(uint32_t value, uint32_t below_extra, uint32_t total) {
+    return value << 16 | below_extra << 8 | total;
+}
+
+// Every index that begins with `code` (of `length` bits) gets the entry.
+void fill_entries(RncCodeTable& table, uint32_t code, uint32_t length, uint32_t entry) {
+    for (uint32_t p = code; p < RNC_LOOKUP_SIZE; p += 1u << length) table.lookup[p] = entry;
+}
+
+// A slot's entries; where its extra bits fit the lookup too, one entry per
+// extra value, holding the value itself. As many stores either way.
+void fill_slot(RncCodeTable& table, const RncSlot& slot) {
+    uint32_t extra = extra_bits_of(slot.symbol);
+    uint32_t base = base_of(slot.symbol);
+    uint32_t total = slot.length + extra;
+    if (total > RNC_LOOKUP_BITS) {
+        fill_entries(table, slot.code, slot.length, entry_for(base, slot.length, total) | RNC_EXTRA);
+        return;
+    }
+    for (uint32_t e = 0; e < 1u << extra; ++e) {
+        fill_entries(table, slot.code | e << slot.length, total, entry_for(base + e, total, total));
+    }
 }
 
 // Slots behind the first empty one are never reached: it matches any bits.
@@ -26,16 +47,18 @@ constexpr uint32_t entry_for(uint32_t length, uint32_t symbol) {
 void build_lookup(RncCodeTable& table) {
     uint32_t reachable = 0;
     while (reachable < 16 && table.slots[reachable].length != 0) ++reachable;
-    uint32_t rest = reachable < 16 ? entry_for(0, table.slots[reachable].symbol) : RNC_SLOW;
-    table.lookup.fill(rest);
+    if (reachable < 16) {
+        fill_slot(table, table.slots[reachable]);
+    } else {
+        table.lookup.fill(RNC_SLOW);
+    }
     for (uint32_t i = reachable; i-- > 0;) {
         const RncSlot& slot = table.slots[i];
         if (slot.length > RNC_LOOKUP_BITS) {
             table.lookup[slot.code & (RNC_LOOKUP_SIZE - 1)] = RNC_SLOW;
             continue;
         }
-        uint32_t entry = entry_for(slot.length, slot.symbol);
-        for (uint32_t p = slot.code; p < RNC_LOOKUP_SIZE; p += 1u << slot.length) table.lookup[p] = entry;
+        fill_slot(table, slot);
     }
 }
 

@@ -15,10 +15,15 @@ struct RncSlot {
 
 constexpr uint32_t RNC_LOOKUP_BITS = 10;
 constexpr uint32_t RNC_LOOKUP_SIZE = 1u << RNC_LOOKUP_BITS;
-// A lookup entry: the value's base (bits 0-15), the code's length (bits
-// 16-20) and the bits of code and extra bits together (bits 21-25), or
-// RNC_SLOW where a code longer than the lookup might match first.
+// A lookup entry: the bits the value takes, code and extra bits together
+// (bits 0-7), the bits below its extra bits (8-14) and the base the extra
+// bits add to (16-30). Where code and extra bits both fit the lookup, the
+// entry holds the value itself and counts the extra bits as code, so that
+// nothing is left to add; elsewhere RNC_EXTRA is set. RNC_SLOW where a code
+// longer than the lookup might match first. At most 24 bits in all: a code
+// of up to 10 bits and up to 14 extra bits.
 constexpr uint32_t RNC_SLOW = 0x80000000u;
+constexpr uint32_t RNC_EXTRA = 0x8000u;
 constexpr uint32_t RNC_NO_VALUE = 0xFFFFFFFFu;
 
 struct RncCodeTable {
@@ -26,6 +31,14 @@ struct RncCodeTable {
     // keep what an earlier chunk left there.
     std::array<RncSlot, 16> slots;
     std::array<uint32_t, RNC_LOOKUP_SIZE> lookup;
+};
+
+// The three codes of a chunk, by use. They start empty in every call and
+// stay from one chunk to the next unless read anew.
+struct RncCodes {
+    RncCodeTable literal_runs;
+    RncCodeTable distances;
+    RncCodeTable lengths;
 };
 
 // All slots empty, as at the start of a file.
@@ -42,25 +55,28 @@ struct RncSlowValue {
 };
 RncSlowValue decode_rnc_value_slowly(RncBitReader r, const RncCodeTable& table);
 
+// The value an entry gives for the window `bits` (taken before the entry's
+// bits are consumed).
+[[gnu::always_inline]] inline uint32_t rnc_entry_value(uint32_t entry, uint64_t bits) {
+    uint32_t total = entry & 0xFF;
+    uint32_t below_extra = entry >> 8 & 0x7F;
+    return (entry >> 16) + (static_cast<uint32_t>(bits & ((uint64_t{1} << total) - 1)) >> below_extra);
+}
+
 // A value: symbols 0 and 1 stand for themselves, symbol s above them for
-// 2^(s-1) plus s-1 extra bits. RNC_NO_VALUE when no slot matches.
+// 2^(s-1) plus s-1 extra bits. RNC_NO_VALUE when no slot matches. The exact
+// reader consumes code and extra bits apart, as the plain one does, so it
+// takes the slots' way.
 [[gnu::always_inline]] inline uint32_t decode_rnc_value(RncBitReader& r, const RncCodeTable& table) {
     rnc_fill(r);
     uint32_t entry = table.lookup[r.bits & (RNC_LOOKUP_SIZE - 1)];
-    if (entry & RNC_SLOW) [[unlikely]] {
+    if ((entry & RNC_SLOW) || r.exact) [[unlikely]] {
         RncSlowValue slow = decode_rnc_value_slowly(r, table);
         r = slow.reader;
         return slow.value;
     }
-    uint32_t length = entry >> 16 & 31;
-    uint32_t total = entry >> 21 & 31;
-    uint32_t base = entry & 0xFFFF;
-    if (r.exact) [[unlikely]] {
-        rnc_consume(r, length);
-        return base + rnc_take(r, total - length);
-    }
-    uint32_t extra = static_cast<uint32_t>(r.bits & ((uint64_t{1} << total) - 1)) >> length;
-    r.bits >>= total;
-    r.avail -= total;
-    return base + extra;
+    uint32_t value = rnc_entry_value(entry, r.bits);
+    r.bits >>= entry & 0xFF;
+    r.avail -= entry & 0xFF;
+    return value;
 }

@@ -86,3 +86,33 @@ template <typename Word>
     for (; i < head && i < n; ++i) to[i] = from[i];
     if (i < n) rnc_copy_far(to + i, period, n - i);
 }
+
+// ---- Copies that may overshoot --------------------------------------------
+// These write whole 16-byte (or 8-byte) words and so may write up to 15
+// bytes past the `n` they are given; the caller has room there and
+// rewrites or restores those bytes.
+
+[[gnu::always_inline]] inline void rnc_copy16(uint8_t* to, const uint8_t* from) {
+    rnc_store(to, rnc_load<__uint128_t>(from));
+}
+
+// A literal run; `from` lies wholly behind `to` or 16 bytes or more ahead
+// of it, and has 16 bytes to read past `n`.
+[[gnu::always_inline]] inline void rnc_copy_literals_over(uint8_t* to, const uint8_t* from, uint32_t n) {
+    rnc_copy16(to, from);
+    for (uint32_t i = 16; i < n; i += 16) rnc_copy16(to + i, from + i);
+}
+
+// A match as if copied byte by byte forwards. Short distances are rare
+// enough to take the exact copy.
+[[gnu::always_inline]] inline void rnc_copy_match_over(uint8_t* to, uint32_t distance, uint32_t n) {
+    const uint8_t* from = to - distance;
+    if (distance >= 16) [[likely]] {
+        rnc_copy16(to, from);
+        for (uint32_t i = 16; i < n; i += 16) rnc_copy16(to + i, from + i);
+    } else if (distance >= 8) {
+        for (uint32_t i = 0; i < n; i += 8) rnc_store(to + i, rnc_load<uint64_t>(from + i));
+    } else {
+        rnc_copy_match(to, distance, n);
+    }
+}

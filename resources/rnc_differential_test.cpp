@@ -495,6 +495,36 @@ TEST(UnpackerAgainstPlain, NoiseBehindAHeader) {
     EXPECT_GT(tally.cases, 0);
 }
 
+// The fast copies write whole words past the end of what they copy and put
+// the old bytes back when a later command fails. Sizes that stop the output
+// a few bytes before, at or after where the stream ends make the last
+// commands fail at every distance from the end; leeways a little too small
+// bring the output up to the packed bytes still unread.
+TEST(UnpackerAgainstPlain, LastCommandsNearTheEdges) {
+    std::mt19937 random(2024);
+    Tally tally;
+    for (int round = 0; round < 12; ++round) {
+        Bytes packed;
+        ASSERT_EQ(pack_rnc(sample_data(random), packed), 0);
+        uint32_t unpacked = unpacked_size_of(packed);
+        for (int32_t delta = -40; delta <= 8; ++delta) {
+            if (delta < 0 && static_cast<uint32_t>(-delta) > unpacked) continue;
+            Bytes file = packed;
+            uint32_t size = unpacked + static_cast<uint32_t>(delta);
+            for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));
+            compare_everywhere(file, random, tally);
+        }
+        for (uint32_t less = 1; less <= 12 && less <= packed[16]; ++less) {
+            Bytes file = packed;
+            file[16] = static_cast<uint8_t>(packed[16] - less);
+            compare_everywhere(file, random, tally);
+        }
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(tally.unpacked, 12 * 4);
+    EXPECT_GT(tally.stale, 0);
+}
+
 // Files too short for a header, without the signature, or cut inside it.
 TEST(UnpackerAgainstPlain, ShortAndForeignSources) {
     std::mt19937 random(7);
