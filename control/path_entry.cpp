@@ -51,8 +51,6 @@ void append(std::span<char> buffer, Field& field, char character) {
     if (field.scroll == 0) field.cursor_x += CHAR_PIXELS;
 }
 
-bool is_typable(char character) { return character >= 32 && character <= 122; }
-
 void reject_path() {
     error_message = message_text(MSG_BAD_PATH);
     InstallState = STATE_FILE_ERROR;
@@ -68,6 +66,8 @@ void validate_install_path() {
 }
 
 }  // namespace
+
+bool path_field_takes(char character) { return character >= 32 && character <= 122; }
 
 void to_upper_char(char& character) {
     if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
@@ -85,7 +85,7 @@ bool edit_line(std::span<char> buffer, const char* prompt, uint32_t length) {
         if (character == KEY_ENTER) break;
         if (character == KEY_BACKSPACE)
             erase_last(buffer, field);
-        else if (is_typable(character))
+        else if (path_field_takes(character))
             append(buffer, field, character);
     }
     if (field.length > 0) buffer[field.length] = 0;

@@ -17,3 +17,6 @@ void enter_install_path();
 // end instead.
 bool edit_line(std::span<char> buffer, const char* prompt, uint32_t length);
 void to_upper_char(char& character);
+// Whether the editor stores this character (after to_upper_char); it drops
+// every other one but Backspace and Enter.
+bool path_field_takes(char character);

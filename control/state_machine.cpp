@@ -44,19 +44,6 @@ void report_then_ask() {
     InstallState = STATE_ASK_AGAIN;
 }
 
-// The current entry's source path in backslash form.
-void current_source_name(char (&name)[INSTALL_DIR_SIZE]) {
-    std::memset(name, 0, sizeof name);
-    std::memcpy(name, InstallManifest[entry_index].source_path,
-                sizeof InstallManifest[entry_index].source_path);
-    to_backslashes(name);
-}
-
-bool names_the_current_file(const char* message) {
-    return message == message_text(MSG_CANT_FIND_FILE) || message == message_text(MSG_READ_ERROR) ||
-           message == message_text(MSG_WRITE_ERROR);
-}
-
 void step_path_entry() {
     restore_background();
     enter_install_path();
@@ -71,7 +58,7 @@ void step_disk_full() {
 void step_file_error() {
     restore_background();
     draw_wide(66, error_message, SKY);
-    if (names_the_current_file(error_message)) {
+    if (report_names_current_file(error_message)) {
         char name[INSTALL_DIR_SIZE];
         current_source_name(name);
         draw_narrow(84, name, WHITE);
@@ -169,6 +156,18 @@ void step_wait_retry() {
 void step_finished() { draw_narrow(96, message_text(MSG_PRESS_ESC), SKY); }
 
 }  // namespace
+
+void current_source_name(char (&name)[INSTALL_DIR_SIZE]) {
+    std::memset(name, 0, sizeof name);
+    std::memcpy(name, InstallManifest[entry_index].source_path,
+                sizeof InstallManifest[entry_index].source_path);
+    to_backslashes(name);
+}
+
+bool report_names_current_file(const char* message) {
+    return message == message_text(MSG_CANT_FIND_FILE) || message == message_text(MSG_READ_ERROR) ||
+           message == message_text(MSG_WRITE_ERROR);
+}
 
 void update_ask_again() {
     const uint8_t yes = current_language == LANGUAGE_FRENCH ? SCAN_O : SCAN_Y;

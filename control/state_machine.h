@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "control/installer_state.h"
+
 constexpr uint32_t PROGRESS_TOTAL = 68;
 constexpr uint32_t PROGRESS_BAR_WIDTH = 171;
 
@@ -10,3 +12,9 @@ void dispatch_state();
 // The ask-again question's answer keys: Y (English) or O (French) installs
 // again, N ends the program.
 void update_ask_again();
+// The current entry's source path in backslash form (datadisk\MAIN.EXE), as
+// the file error screen names it.
+void current_source_name(char (&name)[INSTALL_DIR_SIZE]);
+// Whether the file error screen shows that name under this message: only for
+// the current-language texts of a missing, unreadable or unwritable file.
+bool report_names_current_file(const char* message);

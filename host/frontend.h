@@ -35,7 +35,13 @@ struct Frontend {
     void (*pointer_moved)(int16_t x, int16_t y);
     // The installer switched the video mode (the indexed mode, or text).
     void (*video_mode_changed)(uint16_t mode);
+    // The process's exit status, given the installer's own (0, or 255 for
+    // its missing data files).
+    int (*exit_status)(int installer_status);
 };
 
 // The frontend in use: headless until start-up chooses, and again after stop.
 extern const Frontend* frontend;
+
+// The exit_status of a frontend whose runs keep the installer's statuses.
+inline int installer_exit_status(int installer_status) { return installer_status; }

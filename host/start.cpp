@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/batch/frontend.h"
 #include "host/display_surface.h"
 #include "host/files/start.h"
 #include "host/frontend.h"
@@ -16,7 +17,7 @@
 namespace {
 
 // Every frontend that KEST_HOST can name.
-constexpr const Frontend* FRONTENDS[] = {&HEADLESS_FRONTEND, &WINDOW_FRONTEND};
+constexpr const Frontend* FRONTENDS[] = {&HEADLESS_FRONTEND, &WINDOW_FRONTEND, &BATCH_FRONTEND};
 
 int refuse(const char* name, const char* value, const char* why) {
     std::fprintf(stderr, "%s=%s: %s\n", name, value, why);
@@ -107,6 +108,8 @@ int host_start() {
     host_install_quit_signals();
     return 0;
 }
+
+int host_exit_status(int installer_status) { return frontend->exit_status(installer_status); }
 
 void host_stop() {
     host_close_trace();

@@ -5,6 +5,9 @@
 
 // 0, or 2 after one line on stderr naming the refused setting.
 int host_start();
+// The process's exit status for the installer's own, as the frontend in use
+// sees the run; asked before host_stop.
+int host_exit_status(int installer_status);
 void host_stop();
 // Puts the display, the keyboard buffer, the mouse driver, every frontend and
 // the session back to their start (tests run many installers in one process).

@@ -71,7 +71,7 @@ TEST_F(HostStartTest, AnUnknownHostIsRefusedNamingEveryFrontend) {
     setenv("KEST_HOST", "vga", 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(host_start(), 2);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "KEST_HOST=vga: unknown host (headless or sdl)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "KEST_HOST=vga: unknown host (headless, sdl or batch)\n");
 }
 
 // The settings every frontend shares are read before the frontend starts.

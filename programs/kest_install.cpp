@@ -3,7 +3,7 @@
 
 int main(int argc, char** argv) {
     if (int refused = host_start()) return refused;
-    const int status = installer_main(argc, argv) & 0xFF;
+    const int status = host_exit_status(installer_main(argc, argv) & 0xFF);
     host_stop();
     return status;
 }

@@ -85,4 +85,5 @@ const Frontend HEADLESS_FRONTEND = {
     wait_key,
     pointer_moved,
     video_mode_changed,
+    installer_exit_status,
 };

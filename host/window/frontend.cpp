@@ -287,4 +287,5 @@ const Frontend WINDOW_FRONTEND = {
     wait_key,
     pointer_moved,
     video_mode_changed,
+    installer_exit_status,
 };

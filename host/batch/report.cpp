@@ -1,0 +1,91 @@
+#include "host/batch/report.h"
+
+#include "control/installer_state.h"
+#include "control/messages.h"
+#include "control/state_machine.h"
+#include "engine/backup.h"
+#include "host/batch/install_place.h"
+
+namespace {
+
+
+std::string trimmed(const char* text) {
+    std::string s = text;
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// The screen's two lines as one.
+std::string joined(const std::string& first, const std::string& second) {
+    if (first.empty()) return second;
+    if (second.empty()) return first;
+    return first + " " + second;
+}
+
+std::string pair_text(const MessagePair& first, const MessagePair& second) {
+    return joined(trimmed(message_text(first)), trimmed(message_text(second)));
+}
+
+std::string file_error_text() {
+    if (!report_names_current_file(error_message)) return trimmed(error_message);
+    char name[INSTALL_DIR_SIZE];
+    current_source_name(name);
+    return joined(trimmed(error_message), trimmed(name));
+}
+
+std::string where(const RunSummary& run) {
+    if (run.host_dir.empty() || run.host_dir == run.install_dir) return run.install_dir;
+    return run.install_dir + " (" + run.host_dir + ")";
+}
+
+std::string plural(uint32_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string report_text(uint8_t state) {
+    switch (state) {
+    case STATE_DISK_FULL: return trimmed(message_text(MSG_DISK_FULL));
+    case STATE_FILE_ERROR: return file_error_text();
+    case STATE_ORIGINAL_MISSING: return pair_text(MSG_ORIGINAL_NEEDS, MSG_TO_BE_INSTALLED);
+    case STATE_ORIGINAL_INCOMPLETE: return pair_text(MSG_NOT_INSTALLED_1, MSG_NOT_INSTALLED_2);
+    case STATE_INSERT_DISK: return trimmed(error_message);
+    default: return {};
+    }
+}
+
+std::string shell_quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::vector<std::string> summary_lines(const RunSummary& run) {
+    std::vector<std::string> lines;
+    const std::string count = std::to_string(run.installed) + " of " + std::to_string(run.total);
+    if (run.complete)
+        lines.push_back("installation complete: " + count + " entries installed in " + where(run));
+    else if (run.installed > 0)
+        lines.push_back("installation not completed: " + count + " entries installed in " + where(run));
+    else
+        lines.push_back("installation not completed: nothing installed");
+    if (!run.check_passed) return lines;
+
+    if (!run.backups_on) {
+        lines.push_back("backups off (the N switch): no originals saved, no restore script");
+        return lines;
+    }
+    std::string saved = plural(run.originals_saved, "original", "originals") + " saved in " +
+                        run.install_dir + "\\" + BACKUP_DIRECTORY;
+    if (run.originals_kept > 0)
+        saved += ", " + plural(run.originals_kept, "kept", "kept") + " there from an earlier run";
+    lines.push_back(saved);
+    if (run.restore_script_present)
+        lines.push_back("restore script " + run.install_dir + "\\" + RESTORE_SCRIPT_NAME +
+                        "; to undo the installation: kest-restore " + shell_quoted(run.install_dir));
+    else
+        lines.push_back("no restore script could be written in " + run.install_dir);
+    return lines;
+}

@@ -1,0 +1,17 @@
+// The batch frontend's own settings: the language chosen on the title screen
+// (KEST_LANGUAGE) and the text typed into the path field (KEST_PATH).
+#pragma once
+#include <string>
+
+#include "control/installer_state.h"
+
+struct BatchChoices {
+    Language language;
+    std::string path;  // as it will be typed
+};
+
+// Reads both settings; false with the stderr line in *refusal for a value
+// the title screen or the path field could not take.
+bool read_batch_choices(BatchChoices* out, std::string* refusal);
+// Why the path field could not take this text, or empty when it could.
+std::string untypable_reason(const std::string& path);
