@@ -8,6 +8,7 @@
 #include "engine/install_report.h"
 #include "engine/path_text.h"
 #include "engine/restore_script.h"
+#include "engine/same_content.h"
 #include "engine/transfer_sizes.h"
 #include "files/file_services.h"
 #include "resources/resource_list.h"
@@ -130,6 +131,12 @@ bool backup_original(const InstallEntry& entry) {
         const bool present = file_exists(paths.original) >= 0;
         if (drive_error_raised()) return false;
         if (!present) return true;  // new with the data disk: nothing to save
+        // Already the data disk's own file (an earlier run installed it):
+        // saving it would pass it off as the game's, and restoring would
+        // write it back.
+        const bool installed_already = same_as_installed(entry, paths.original);
+        if (drive_error_raised()) return false;
+        if (installed_already) return true;
         if (!save_original(paths)) return false;
     }
     if (restored_by_wildcard(entry)) return true;

@@ -8,7 +8,8 @@ constexpr const char* BACKUP_DIRECTORY = "BACK_KES";
 constexpr const char* BACKUP_TEMPORARY = "BACKUP.TMP";
 
 // Makes sure the file that `entry` replaces is safe. True when the entry may
-// go on: backups are off, there is nothing to save, the file was saved, or a
+// go on: backups are off, there is nothing to save (no file, or one that
+// already holds what the entry installs), the file was saved, or a
 // backup of it already exists (the game's own file, saved the first time,
 // which is kept). False when the backup could not be completed: the state
 // then says why (STATE_DISK_FULL, or STATE_FILE_ERROR with MSG_READ_ERROR or

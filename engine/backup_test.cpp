@@ -103,6 +103,50 @@ TEST_F(BackupTest, AnExistingBackupIsKeptAndLinedInTheFreshScript) {
     EXPECT_EQ(script(), header() + line("RECONFIG.EXE", "RECONFIG.EXE"));
 }
 
+// A destination that already holds what the entry installs (an earlier run
+// put it there) is no original: nothing is saved and no line is written.
+// Anything else of the same length still is.
+TEST_F(BackupTest, TheDataDisksOwnFileIsNotSaved) {
+    const std::vector<uint8_t> program = pattern_bytes(70000, 3);
+    put(source_file(ENTRY_MAIN), packed(program));
+    std::vector<uint8_t> one_byte_off = program;
+    one_byte_off[69999] ^= 1;
+    struct Case {
+        const char* name;
+        uint16_t entry;
+        const char* original;  // below c/KEST
+        std::string installed;
+        bool saved;
+    } cases[] = {
+        {"plain, the same", ENTRY_RECONFIG, "RECONFIG.EXE", "data disk 2", false},
+        {"plain, same length", ENTRY_RECONFIG, "RECONFIG.EXE", "data disk 3", true},
+        {"plain, longer", ENTRY_RECONFIG, "RECONFIG.EXE", "data disk 22", true},
+        {"packed, the unpacked bytes", ENTRY_MAIN, "MAIN.EXE", std::string(program.begin(), program.end()), false},
+        {"packed, one byte off", ENTRY_MAIN, "MAIN.EXE", std::string(one_byte_off.begin(), one_byte_off.end()), true},
+        {"packed, the packed file", ENTRY_MAIN, "MAIN.EXE", content_of(source_file(ENTRY_MAIN)), true},
+        {"DATA, the same", ENTRY_HSPR_TAB, "DATA/HSPR-0-D.TAB", "data disk 6", false},
+        {"both empty", ENTRY_HSPR_DAT, "DATA/HSPR-0-D.DAT", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root + "/c/KEST/BACK_KES");
+        std::filesystem::create_directories(root + "/c/KEST/BACK_KES");
+        if (c.entry == ENTRY_HSPR_DAT) put(source_file(c.entry), "");
+        put(std::string("c/KEST/") + c.original, c.installed);
+        start_script();
+        install(c.entry);
+        EXPECT_EQ(InstallState, STATE_INSTALLING);
+        EXPECT_EQ(entry_index, c.entry + 1);
+        const std::string name = std::string(c.original).substr(std::string(c.original).rfind('/') + 1);
+        EXPECT_EQ(exists("c/KEST/BACK_KES/" + name), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(content_of("c/KEST/BACK_KES/" + name), c.installed);
+        }
+        const bool lined = c.saved && c.entry != ENTRY_HSPR_DAT;
+        EXPECT_EQ(script(), header() + (lined ? line(std::string(c.entry == ENTRY_HSPR_TAB ? "DATA\\" : "") + name, name) : ""));
+    }
+}
+
 TEST_F(BackupTest, ALeftoverTemporaryFileIsRemovedFirst) {
     put("c/KEST/BACK_KES/BACKUP.TMP", "half of an earlier attempt");
     put("c/KEST/RECONFIG.EXE", "game exe");
