@@ -147,6 +147,54 @@ TEST_F(BackupTest, TheDataDisksOwnFileIsNotSaved) {
     }
 }
 
+// The script names the install directory as DOS can reach it: a host path
+// typed for a place on a drive gets that drive's form; only a place on no
+// drive keeps a host path (from the root), and the installer says so.
+TEST_F(BackupTest, TheScriptNamesPathsInTheirDriveForm) {
+    struct Case {
+        const char* name;
+        std::string typed;  // "@" stands for the scratch root
+        std::string game;   // below the root
+        std::string named;  // the script's form; "@" for the root
+        bool note;          // the line that only kest-restore can run it
+    } cases[] = {
+        {"drive path", "C:\\KEST", "c/KEST", "C:\\KEST", false},
+        {"drive path as typed", "c:kest\\", "c/KEST", "c:kest\\", false},
+        {"host path on drive C", "@/c/KEST", "c/KEST", "C:\\KEST", false},
+        {"host path, other case", "@/C/kest/", "c/KEST", "C:\\KEST", false},
+        {"nested on drive C", "@\\c\\GAMES\\KEST", "c/GAMES/KEST", "C:\\GAMES\\KEST", false},
+        {"relative, on drive C", "../c/KEST", "c/KEST", "C:\\KEST", false},
+        {"the root of drive D", "@/d", "d", "D:", false},
+        {"on no drive", "@/elsewhere/KEST", "elsewhere/KEST", "@/elsewhere/KEST", true},
+        {"relative, on no drive", "../elsewhere/./KEST", "elsewhere/KEST", "@/elsewhere/KEST", true},
+    };
+    std::filesystem::create_directories(root + "/d");
+    ASSERT_EQ(start_files("", "d"), 0);
+    auto at_root = [&](std::string text) {
+        if (const size_t at = text.find('@'); at != std::string::npos) text.replace(at, 1, root);
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root + "/" + c.game + "/BACK_KES");
+        std::filesystem::create_directories(root + "/" + c.game + "/BACK_KES");
+        put(c.game + "/RECONFIG.EXE", "game exe");
+        std::strcpy(install_dir, at_root(c.typed).c_str());
+        testing::internal::CaptureStderr();
+        start_script();
+        install(ENTRY_RECONFIG);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(InstallState, STATE_INSTALLING);
+        const std::string d = at_root(c.named);
+        EXPECT_EQ(content_of(c.game + "/restkes.bat"),
+                  "COPY " + d + "\\BACK_KES\\*.DAT " + d + "\\DATA\r\n\r\n" +
+                  "COPY " + d + "\\BACK_KES\\RECONFIG.EXE  " + d + "\\RECONFIG.EXE\r\n");
+        EXPECT_EQ(err, c.note ? "kest-install: " + d + " lies on no DOS drive: only kest-restore can carry out " +
+                                    at_root(c.typed) + "\\restkes.bat\n"
+                              : "");
+    }
+}
+
 TEST_F(BackupTest, ALeftoverTemporaryFileIsRemovedFirst) {
     put("c/KEST/BACK_KES/BACKUP.TMP", "half of an earlier attempt");
     put("c/KEST/RECONFIG.EXE", "game exe");
