@@ -120,7 +120,7 @@ bool save_original(const BackupPaths& paths) {
 
 }  // namespace
 
-bool backup_original(const InstallEntry& entry) {
+bool backup_original(const InstallEntry& entry, bool present) {
     if (!backup_enabled) return true;
     BackupPaths paths;
     build_paths(entry, &paths);
@@ -128,8 +128,6 @@ bool backup_original(const InstallEntry& entry) {
     const bool kept = file_exists(paths.backup) >= 0;
     if (drive_error_raised()) return false;
     if (!kept) {
-        const bool present = file_exists(paths.original) >= 0;
-        if (drive_error_raised()) return false;
         if (!present) return true;  // new with the data disk: nothing to save
         // Already the data disk's own file (an earlier run installed it):
         // saving it would pass it off as the game's, and restoring would
