@@ -10,7 +10,8 @@ add_test(NAME man_pages_lint
       out=$(groff -ww -z -man \"$page\" 2>&1; LC_ALL=C.UTF-8 man --warnings -l \"$page\" 2>&1 >/dev/null)
       [ -z \"$out\" ] || { echo \"$page: $out\"; exit 1; }
     done" lint
-    ${KEST_MAN_OUT}/kest-install.6 ${KEST_MAN_OUT}/kest-rnc.1 ${KEST_MAN_OUT}/kest-mkdemo.6)
+    ${KEST_MAN_OUT}/kest-install.6 ${KEST_MAN_OUT}/kest-rnc.1 ${KEST_MAN_OUT}/kest-restore.1
+    ${KEST_MAN_OUT}/kest-mkdemo.6)
 add_test(NAME desktop_entry_valid
   COMMAND sh -c "out=$(desktop-file-validate \"$1\" 2>&1) && [ -z \"$out\" ] || { echo \"$out\"; exit 1; }" validate
     ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.desktop)
