@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
             options.dry_run = true;
         } else if (argument == "--remove-added") {
             options.remove_added = true;
-        } else if (argument.starts_with("--")) {
+        } else if (argument.size() > 1 && argument[0] == '-') {
             return usage_error("unknown option " + argument);
         } else if (install_path != nullptr) {
             return usage_error("more than one install path");

@@ -280,6 +280,7 @@ TEST_F(RestoreTest, TheCommandLine) {
         std::string out, err;
     } cases[] = {
         {{"--bogus"}, 2, "", "kest-restore: unknown option --bogus (see --help)\n"},
+        {{"-n"}, 2, "", "kest-restore: unknown option -n (see --help)\n"},
         {{"C:\\KEST", "C:\\OTHER"}, 2, "", "kest-restore: more than one install path (see --help)\n"},
         {{"C:\\NOWHERE"}, 1, "", "kest-restore: C:\\NOWHERE: no such directory\n"},
         {{"--version"}, 0, std::string("kest-restore ") + kest_version + "\n", ""},
