@@ -127,11 +127,14 @@ inline void parse_trace(const std::string& text, RunResult& r) {
 }
 
 // The demo world, made once per build of the test program and shared by its
-// processes (ctest runs each test in a process of its own).
+// processes (ctest runs each test in a process of its own). Each test program
+// has its own worlds: it removes those of its earlier builds, never another
+// program's.
 inline fs::path shared_world() {
     static fs::path world;
     if (!world.empty()) return world;
-    const fs::path root = fs::path(KEST_INSTALL_BIN).parent_path() / "control-test-worlds";
+    const fs::path root = fs::path(KEST_INSTALL_BIN).parent_path() / "control-test-worlds" /
+                          fs::read_symlink("/proc/self/exe").filename();
     const auto stamp = fs::last_write_time("/proc/self/exe").time_since_epoch().count();
     world = root / std::to_string(stamp);
     if (fs::exists(world / "ready")) return world;
