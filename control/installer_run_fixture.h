@@ -208,6 +208,7 @@ protected:
                           " -u KEST_TRACE -u KEST_MOUSE -u KEST_DRIVE_C -u DISPLAY -u WAYLAND_DISPLAY" +
                           " KEST_HOST=headless KEST_MOUSE=" + mouse +
                           " KEST_DRIVE_C=" + quoted(c.string()) +
+                          " XDG_STATE_HOME=" + quoted(state().string()) +
                           " KEST_SCRIPT=" + quoted(script.string()) +
                           " KEST_TRACE=" + quoted(trace.string());
         if (!faults.empty()) cmd += " KEST_FAULTS=" + quoted(faults);
@@ -261,6 +262,8 @@ protected:
     }
 
     fs::path path_in_dir(const std::string& name) const { return dir / name; }
+    // Where the installer keeps its record of added files.
+    fs::path state() const { return dir / "state"; }
     std::string dump_path(const std::string& name) const { return (dir / name).string(); }
 };
 

@@ -7,6 +7,7 @@
 #include "engine/install_report.h"
 #include "engine/path_text.h"
 #include "engine/restore_script.h"
+#include "engine/same_content.h"
 #include "engine/transfer_sizes.h"
 #include "files/file_services.h"
 #include "resources/resource_list.h"
@@ -113,7 +114,7 @@ bool save_original(const BackupPaths& paths) {
 
 }  // namespace
 
-bool backup_original(const InstallEntry& entry) {
+bool backup_original(const InstallEntry& entry, bool present) {
     if (!backup_enabled) return true;
     BackupPaths paths;
     build_paths(entry, &paths);
@@ -121,9 +122,13 @@ bool backup_original(const InstallEntry& entry) {
     const bool kept = file_exists(paths.backup) >= 0;
     if (drive_error_raised()) return false;
     if (!kept) {
-        const bool present = file_exists(paths.original) >= 0;
-        if (drive_error_raised()) return false;
         if (!present) return true;  // new with the data disk: nothing to save
+        // Already the data disk's own file (an earlier run installed it):
+        // saving it would pass it off as the game's, and restoring would
+        // write it back.
+        const bool installed_already = same_as_installed(entry, paths.original);
+        if (drive_error_raised()) return false;
+        if (installed_already) return true;
         if (!save_original(paths)) return false;
     }
     // The original is replaced only once the script brings it back.

@@ -104,6 +104,98 @@ TEST_F(BackupTest, AnExistingBackupIsKeptAndLinedInTheFreshScript) {
     EXPECT_EQ(script(), header() + line("RECONFIG.EXE", "RECONFIG.EXE"));
 }
 
+// A destination that already holds what the entry installs (an earlier run
+// put it there) is no original: nothing is saved and no line is written.
+// Anything else of the same length still is.
+TEST_F(BackupTest, TheDataDisksOwnFileIsNotSaved) {
+    const std::vector<uint8_t> program = pattern_bytes(70000, 3);
+    put(source_file(ENTRY_MAIN), packed(program));
+    std::vector<uint8_t> one_byte_off = program;
+    one_byte_off[69999] ^= 1;
+    struct Case {
+        const char* name;
+        uint16_t entry;
+        const char* original;  // below c/KEST
+        std::string installed;
+        bool saved;
+    } cases[] = {
+        {"plain, the same", ENTRY_RECONFIG, "RECONFIG.EXE", "data disk 2", false},
+        {"plain, same length", ENTRY_RECONFIG, "RECONFIG.EXE", "data disk 3", true},
+        {"plain, longer", ENTRY_RECONFIG, "RECONFIG.EXE", "data disk 22", true},
+        {"packed, the unpacked bytes", ENTRY_MAIN, "MAIN.EXE", std::string(program.begin(), program.end()), false},
+        {"packed, one byte off", ENTRY_MAIN, "MAIN.EXE", std::string(one_byte_off.begin(), one_byte_off.end()), true},
+        {"packed, the packed file", ENTRY_MAIN, "MAIN.EXE", content_of(source_file(ENTRY_MAIN)), true},
+        {"DATA, the same", ENTRY_HSPR_TAB, "DATA/HSPR-0-D.TAB", "data disk 6", false},
+        {"both empty", ENTRY_HSPR_DAT, "DATA/HSPR-0-D.DAT", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root + "/c/KEST/BACK_KES");
+        std::filesystem::create_directories(root + "/c/KEST/BACK_KES");
+        if (c.entry == ENTRY_HSPR_DAT) put(source_file(c.entry), "");
+        put(std::string("c/KEST/") + c.original, c.installed);
+        start_script();
+        install(c.entry);
+        EXPECT_EQ(InstallState, STATE_INSTALLING);
+        EXPECT_EQ(entry_index, c.entry + 1);
+        const std::string name = std::string(c.original).substr(std::string(c.original).rfind('/') + 1);
+        EXPECT_EQ(exists("c/KEST/BACK_KES/" + name), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(content_of("c/KEST/BACK_KES/" + name), c.installed);
+        }
+        const bool lined = c.saved && c.entry != ENTRY_HSPR_DAT;
+        EXPECT_EQ(script(), header() + (lined ? line(std::string(c.entry == ENTRY_HSPR_TAB ? "DATA\\" : "") + name, name) : ""));
+    }
+}
+
+// The script names the install directory as DOS can reach it: a host path
+// typed for a place on a drive gets that drive's form; only a place on no
+// drive keeps a host path (from the root), and the installer says so.
+TEST_F(BackupTest, TheScriptNamesPathsInTheirDriveForm) {
+    struct Case {
+        const char* name;
+        std::string typed;  // "@" stands for the scratch root
+        std::string game;   // below the root
+        std::string named;  // the script's form; "@" for the root
+        bool note;          // the line that only kest-restore can run it
+    } cases[] = {
+        {"drive path", "C:\\KEST", "c/KEST", "C:\\KEST", false},
+        {"drive path as typed", "c:kest\\", "c/KEST", "c:kest\\", false},
+        {"host path on drive C", "@/c/KEST", "c/KEST", "C:\\KEST", false},
+        {"host path, other case", "@/C/kest/", "c/KEST", "C:\\KEST", false},
+        {"nested on drive C", "@\\c\\GAMES\\KEST", "c/GAMES/KEST", "C:\\GAMES\\KEST", false},
+        {"relative, on drive C", "../c/KEST", "c/KEST", "C:\\KEST", false},
+        {"the root of drive D", "@/d", "d", "D:", false},
+        {"on no drive", "@/elsewhere/KEST", "elsewhere/KEST", "@/elsewhere/KEST", true},
+        {"relative, on no drive", "../elsewhere/./KEST", "elsewhere/KEST", "@/elsewhere/KEST", true},
+    };
+    std::filesystem::create_directories(root + "/d");
+    ASSERT_EQ(start_files("", "d"), 0);
+    auto at_root = [&](std::string text) {
+        if (const size_t at = text.find('@'); at != std::string::npos) text.replace(at, 1, root);
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root + "/" + c.game + "/BACK_KES");
+        std::filesystem::create_directories(root + "/" + c.game + "/BACK_KES");
+        put(c.game + "/RECONFIG.EXE", "game exe");
+        std::strcpy(install_dir, at_root(c.typed).c_str());
+        testing::internal::CaptureStderr();
+        start_script();
+        install(ENTRY_RECONFIG);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(InstallState, STATE_INSTALLING);
+        const std::string d = at_root(c.named);
+        EXPECT_EQ(content_of(c.game + "/restkes.bat"),
+                  "COPY " + d + "\\BACK_KES\\*.DAT " + d + "\\DATA\r\n\r\n" +
+                  "COPY " + d + "\\BACK_KES\\RECONFIG.EXE  " + d + "\\RECONFIG.EXE\r\n");
+        EXPECT_EQ(err, c.note ? "kest-install: " + d + " lies on no DOS drive: only kest-restore can carry out " +
+                                    at_root(c.typed) + "\\restkes.bat\n"
+                              : "");
+    }
+}
+
 TEST_F(BackupTest, ALeftoverTemporaryFileIsRemovedFirst) {
     put("c/KEST/BACK_KES/BACKUP.TMP", "half of an earlier attempt");
     put("c/KEST/RECONFIG.EXE", "game exe");
@@ -222,8 +314,6 @@ TEST_F(BackupTest, AScriptWriteCutShortStopsTheRunBeforeAnOriginalIsReplaced) {
 // After a disk prompt the entry is tried again: the script then holds every
 // line whole, never the broken start of one.
 TEST_F(BackupTest, AfterAScriptWriteFaultTheRetryLeavesAWholeScript) {
-    put("c/KEST/RECONFIG.EXE", "game exe");
-    put("c/KEST/DATA/HSPR-0-D.DAT", "game dat");
     struct Case {
         const char* faults;
         uint16_t entry;
@@ -239,6 +329,10 @@ TEST_F(BackupTest, AfterAScriptWriteFaultTheRetryLeavesAWholeScript) {
         std::filesystem::remove_all(root + "/c/KEST/BACK_KES");
         std::filesystem::create_directories(root + "/c/KEST/BACK_KES");
         std::filesystem::remove(root + "/c/KEST/restkes.bat");
+        // The game's files again: a file that holds the data disk's bytes
+        // already is not saved, and would need no script.
+        put("c/KEST/RECONFIG.EXE", "game exe");
+        put("c/KEST/DATA/HSPR-0-D.DAT", "game dat");
         ASSERT_EQ(start_files(c.faults), 0);
         start_script();
         if (InstallState == STATE_INSTALLING) install(c.entry);

@@ -3,6 +3,8 @@
 #include "control/installer_state.h"
 #include "control/messages.h"
 #include "engine/file_bars.h"
+#include "engine/install_record.h"
+#include "engine/install_report.h"
 #include "engine/manifest.h"
 #include "engine/path_text.h"
 #include "files/file_services.h"
@@ -17,7 +19,9 @@ void install_directory_entry() {
 
     // A plain file of that name counts as present too; the handler's report,
     // if any, is overruled by the directory step's own outcome.
-    if (file_exists(path) < 0 && make_directory(path) != 0) {
+    const bool existed = file_exists(path) >= 0;
+    if (!drive_error_raised()) note_destination(entry, existed);
+    if (!existed && make_directory(path) != 0) {
         error_message = message_text(MSG_CANNOT_CREATE_DIR);
         InstallState = STATE_FILE_ERROR;
         return;

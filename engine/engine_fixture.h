@@ -54,6 +54,7 @@ protected:
         std::filesystem::create_directories(root + "/c/KEST/DATA");
         std::filesystem::create_directories(root + "/c/KEST/BACK_KES");
         std::filesystem::current_path(root + "/run");
+        setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
         host_reset();
         ASSERT_EQ(start_files(""), 0);
 

@@ -6,6 +6,7 @@
 #include "control/messages.h"
 #include "engine/backup.h"
 #include "engine/directory_entry.h"
+#include "engine/install_record.h"
 #include "engine/install_report.h"
 #include "engine/manifest.h"
 #include "engine/packed_install.h"
@@ -47,9 +48,13 @@ void install_next_entry() {
     append_text(destination, install_dir);
     build_dest_path(destination);
 
-    // An entry started again after a disk prompt keeps the backup it made.
+    // An entry started again after a disk prompt keeps the backup it made,
+    // and what was noted of it: its destination may be half written now.
     if (entry_index != last_backed_up_index) {
-        if (!backup_original(entry)) return;
+        const bool existed = file_exists(destination) >= 0;
+        if (drive_error_raised()) return;
+        note_destination(entry, existed);
+        if (!backup_original(entry, existed)) return;
         last_backed_up_index = static_cast<int16_t>(entry_index);
     }
     if (entry.packed == 1) {

@@ -1,20 +1,30 @@
 #include "engine/restore_script.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "control/installer_state.h"
 #include "control/messages.h"
+#include "control/path_entry.h"
 #include "engine/install_report.h"
 #include "engine/manifest.h"
 #include "engine/path_text.h"
+#include "files/drive_form.h"
 
 FileHandle restore_script_handle = -1;
 
 namespace {
 
 constexpr const char* LINE_END = "\r\n";
+// A path of the script: the script's form of the install directory (at most
+// PATH_MAX_CHARS) followed by what the installer put behind install_dir.
+constexpr uint32_t SCRIPT_PATH_SIZE = 2 * INSTALL_DIR_SIZE;
 // The header and at most one line per manifest entry, each of two paths.
-constexpr uint32_t SCRIPT_CAPACITY = (MANIFEST_ENTRY_COUNT + 1) * (2 * INSTALL_DIR_SIZE + 16);
+constexpr uint32_t SCRIPT_CAPACITY = (MANIFEST_ENTRY_COUNT + 1) * (2 * SCRIPT_PATH_SIZE + 16);
+
+// The install directory as the script names it: the form DOS can run where
+// there is one (a host path typed for a place on a drive gets its drive form).
+char script_dir[INSTALL_DIR_SIZE] = {};
 
 // Everything the script is meant to hold. A write that fails leaves the file
 // with a broken line; the file is then written anew from this text, so that
@@ -22,6 +32,17 @@ constexpr uint32_t SCRIPT_CAPACITY = (MANIFEST_ENTRY_COUNT + 1) * (2 * INSTALL_D
 char script_text[SCRIPT_CAPACITY + 1];  // with a NUL at script_length
 uint32_t script_length = 0;
 bool script_broken = false;  // the file does not hold script_text
+
+// A path built from install_dir, with the script's form of it in front.
+void script_form(const char* path, char (&out)[SCRIPT_PATH_SIZE]) {
+    std::memset(out, 0, sizeof out);
+    const size_t typed = std::strlen(install_dir);
+    if (std::strncmp(path, install_dir, typed) == 0) {
+        append_text(out, script_dir);
+        path += typed;
+    }
+    append_text(out, path);
+}
 
 void script_path(char (&path)[INSTALL_DIR_SIZE]) {
     std::memset(path, 0, sizeof path);
@@ -126,11 +147,23 @@ void write_restore_header() {
     // the script make it once the user has put things right.
     if (restore_script_handle <= 0 && drive_error_raised()) script_broken = true;
 
+    const bool on_a_drive = dos_form(install_dir, script_dir);
+    // A form longer than any typed path would not leave room for the names
+    // behind it: the path as typed names the same place.
+    if (std::strlen(script_dir) > PATH_MAX_CHARS) {
+        script_dir[0] = '\0';
+        append_text(script_dir, install_dir);
+    }
+    if (!on_a_drive && restore_script_handle > 0) {
+        std::fprintf(stderr, "kest-install: %s lies on no DOS drive: only kest-restore can carry out %s\n",
+                     script_dir, path);
+    }
+
     char wildcard[INSTALL_DIR_SIZE] = {};
-    append_text(wildcard, install_dir);
+    append_text(wildcard, script_dir);
     append_text(wildcard, "\\BACK_KES\\*.DAT ");
     char data_dir[INSTALL_DIR_SIZE] = {};
-    append_text(data_dir, install_dir);
+    append_text(data_dir, script_dir);
     append_text(data_dir, "\\DATA");
 
     const char* const pieces[] = {"COPY ", wildcard, data_dir, LINE_END, LINE_END};
@@ -145,6 +178,10 @@ bool restore_script_whole() {
 }
 
 bool append_restore_line(const char* original_path, const char* backup_path) {
-    const char* const pieces[] = {"COPY ", backup_path, "  ", original_path, LINE_END};
+    char backup[SCRIPT_PATH_SIZE];
+    char original[SCRIPT_PATH_SIZE];
+    script_form(backup_path, backup);
+    script_form(original_path, original);
+    const char* const pieces[] = {"COPY ", backup, "  ", original, LINE_END};
     return add_to_script(pieces, 5);
 }

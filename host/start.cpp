@@ -10,6 +10,7 @@
 #include "host/headless/frontend.h"
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
+#include "host/record/record_keeper.h"
 #include "host/session.h"
 #include "host/start.h"
 #include "host/window/frontend.h"
@@ -123,4 +124,5 @@ void host_reset() {
     host_mouse_reset_driver();
     for (const Frontend* f : FRONTENDS) f->reset();
     host_session_reset();
+    host_record_reset();
 }

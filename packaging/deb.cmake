@@ -14,8 +14,10 @@ saves every file that the data disk replaces, writes a restore script and\n\
 installs the files of the data disk, copied or unpacked from the RNC packed\n\
 format.\n\
 \n\
-Also included are kest-rnc, which packs, unpacks and describes RNC method-1\n\
-files, and kest-mkdemo, which writes a demo world to try the installer in.")
+Also included are kest-restore, which puts back the saved originals and, if\n\
+asked, removes exactly what the data disk added, kest-rnc, which packs,\n\
+unpacks and describes RNC method-1 files, and kest-mkdemo, which writes a demo\n\
+world to try the installer in.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)

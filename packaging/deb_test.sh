@@ -18,6 +18,7 @@ dpkg-deb -c "$deb" >"$tmp/contents" || fail "dpkg-deb -c $deb failed"
 files=$(awk '$1 !~ /^d/ { print $6 }' "$tmp/contents" | LC_ALL=C sort)
 expected="./usr/bin/kest-install
 ./usr/bin/kest-mkdemo
+./usr/bin/kest-restore
 ./usr/bin/kest-rnc
 ./usr/share/applications/$id.desktop
 ./usr/share/doc/kestravol-installer/changelog.Debian.gz
@@ -28,6 +29,7 @@ expected="./usr/bin/kest-install
 ./usr/share/icons/hicolor/32x32/apps/$id.png
 ./usr/share/icons/hicolor/48x48/apps/$id.png
 ./usr/share/icons/hicolor/64x64/apps/$id.png
+./usr/share/man/man1/kest-restore.1.gz
 ./usr/share/man/man1/kest-rnc.1.gz
 ./usr/share/man/man6/kest-install.6.gz
 ./usr/share/man/man6/kest-mkdemo.6.gz

@@ -36,7 +36,7 @@ add_custom_target(kest_icon_files ALL DEPENDS ${KEST_ICON_FILES})
 
 # Man pages carry the version and the release month; installed compressed,
 # as Debian's policy asks.
-set(KEST_MAN_PAGES kest-install.6 kest-rnc.1 kest-mkdemo.6)
+set(KEST_MAN_PAGES kest-install.6 kest-rnc.1 kest-restore.1 kest-mkdemo.6)
 set(KEST_MAN_FILES)
 foreach(page ${KEST_MAN_PAGES})
   configure_file(${CMAKE_SOURCE_DIR}/doc/${page}.in ${KEST_PACKAGING_OUT}/man/${page} @ONLY)
@@ -64,8 +64,8 @@ install(CODE "set(KEST_INSTALL_DIRS \"${KEST_INSTALL_DIRS}\")
 set(KEST_BUILD_DIR \"${CMAKE_BINARY_DIR}\")
 include(\"${CMAKE_CURRENT_LIST_DIR}/record_created_dirs.cmake\")")
 
-install(TARGETS kest-install kest-rnc kest-mkdemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${KEST_PACKAGING_OUT}/man/kest-rnc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS kest-install kest-rnc kest-restore kest-mkdemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${KEST_PACKAGING_OUT}/man/kest-rnc.1.gz ${KEST_PACKAGING_OUT}/man/kest-restore.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${KEST_PACKAGING_OUT}/man/kest-install.6.gz ${KEST_PACKAGING_OUT}/man/kest-mkdemo.6.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -29,6 +29,7 @@ mk() { env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source_dir" BUILD="$
 id=org.kestravol.DataDiskInstaller
 expected="bin/kest-install
 bin/kest-mkdemo
+bin/kest-restore
 bin/kest-rnc
 share/applications/$id.desktop
 share/icons/hicolor/128x128/apps/$id.png
@@ -37,6 +38,7 @@ share/icons/hicolor/256x256/apps/$id.png
 share/icons/hicolor/32x32/apps/$id.png
 share/icons/hicolor/48x48/apps/$id.png
 share/icons/hicolor/64x64/apps/$id.png
+share/man/man1/kest-restore.1.gz
 share/man/man1/kest-rnc.1.gz
 share/man/man6/kest-install.6.gz
 share/man/man6/kest-mkdemo.6.gz

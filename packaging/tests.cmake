@@ -10,7 +10,8 @@ add_test(NAME man_pages_lint
       out=$(groff -ww -z -man \"$page\" 2>&1; LC_ALL=C.UTF-8 man --warnings -l \"$page\" 2>&1 >/dev/null)
       [ -z \"$out\" ] || { echo \"$page: $out\"; exit 1; }
     done" lint
-    ${KEST_MAN_OUT}/kest-install.6 ${KEST_MAN_OUT}/kest-rnc.1 ${KEST_MAN_OUT}/kest-mkdemo.6)
+    ${KEST_MAN_OUT}/kest-install.6 ${KEST_MAN_OUT}/kest-rnc.1 ${KEST_MAN_OUT}/kest-restore.1
+    ${KEST_MAN_OUT}/kest-mkdemo.6)
 add_test(NAME desktop_entry_valid
   COMMAND sh -c "out=$(desktop-file-validate \"$1\" 2>&1) && [ -z \"$out\" ] || { echo \"$out\"; exit 1; }" validate
     ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.desktop)
@@ -21,7 +22,8 @@ add_test(NAME metainfo_valid
 # one at a time.
 add_test(NAME install_and_uninstall
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/install_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-set_tests_properties(install_and_uninstall PROPERTIES RESOURCE_LOCK build_tree TIMEOUT 300)
+set_tests_properties(install_and_uninstall PROPERTIES RESOURCE_LOCK build_tree TIMEOUT 300
+  ENVIRONMENT XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state)
 
 set(KEST_TEST_DEB_DIR ${CMAKE_BINARY_DIR}/deb-test)
 add_test(NAME deb_package_build
@@ -31,4 +33,5 @@ set_tests_properties(deb_package_build PROPERTIES
   FIXTURES_SETUP deb_package RESOURCE_LOCK build_tree TIMEOUT 300)
 add_test(NAME deb_package
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/deb_test.sh ${CMAKE_SOURCE_DIR} ${KEST_TEST_DEB_DIR})
-set_tests_properties(deb_package PROPERTIES FIXTURES_REQUIRED deb_package TIMEOUT 300)
+set_tests_properties(deb_package PROPERTIES FIXTURES_REQUIRED deb_package TIMEOUT 300
+  ENVIRONMENT XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state)

@@ -66,3 +66,15 @@ std::string place_on_drive(const std::string& path, int8_t drive) {
     if (root == nullptr || *root == "/") return path.size() > 1 ? path.substr(1) : std::string();
     return path.size() > root->size() ? path.substr(root->size() + 1) : std::string();
 }
+
+bool platform_path_place(const FilePath& path, FilePath* out) {
+    HostPath host;
+    if (!resolve_path(path, &host)) return false;
+    const std::string place = host.drive == NO_DRIVE ? host.path.substr(1) : place_on_drive(host.path, host.drive);
+    if (place.size() >= FILE_PATH_SIZE) return false;
+    out->drive = host.drive;
+    out->absolute = true;
+    place.copy(out->text, place.size());
+    out->text[place.size()] = '\0';
+    return true;
+}

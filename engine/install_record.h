@@ -1,0 +1,13 @@
+// Telling the host, entry by entry, what the installation adds.
+#pragma once
+#include <span>
+
+#include "engine/manifest.h"
+
+// The name of an entry's destination below the install directory, as the
+// record keeps it: "SAVE2" for a directory entry, "RECONFIG.EXE" or
+// "DATA\MISS39.DAT" for a file entry, without the trailing blanks.
+void destination_name(const InstallEntry& entry, std::span<char> out);
+
+// Notes whether the entry's destination exists, before it is written.
+void note_destination(const InstallEntry& entry, bool existed);

@@ -1,0 +1,65 @@
+#include "host/files/directories.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "files/dos_path.h"
+#include "host/files/faults.h"
+#include "host/files/paths.h"
+
+HostKind host_kind(const std::string& path) {
+    if (const int planned = planned_failure(FAULT_STAT, path)) return planned == ENOENT ? HOST_MISSING : HOST_UNREADABLE;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? HOST_MISSING : HOST_UNREADABLE;
+    if (S_ISDIR(info.st_mode)) return HOST_DIRECTORY;
+    return S_ISREG(info.st_mode) ? HOST_FILE : HOST_OTHER;
+}
+
+bool host_list_directory(const std::string& path, std::vector<std::string>* names) {
+    names->clear();
+    if (planned_failure(FAULT_OPEN, path) != 0) return false;
+    DIR* listing = opendir(path.c_str());
+    if (listing == nullptr) return false;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names->push_back(name);
+    }
+    closedir(listing);
+    std::sort(names->begin(), names->end());
+    return true;
+}
+
+bool host_remove_directory(const std::string& path) {
+    if (planned_failure(FAULT_REMOVE, path) != 0) return false;
+    return rmdir(path.c_str()) == 0;
+}
+
+bool host_locate(const char* path, std::string* out) {
+    FilePath parsed;
+    HostPath host;
+    if (!parse_dos_path(path, &parsed) || !resolve_path(parsed, &host)) return false;
+    *out = host.path;
+    return true;
+}
+
+bool host_canonical_parent(const std::string& path, std::string* out) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return false;
+    const std::string name = path.substr(slash + 1);
+    const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    char canonical[PATH_MAX];
+    if (realpath(parent.c_str(), canonical) == nullptr) return false;
+    if (name.empty() || name == "." || name == "..") {
+        *out = canonical;
+        return name.empty() || name == ".";
+    }
+    const std::string base = canonical;
+    *out = (base == "/" ? "" : base) + "/" + name;
+    return true;
+}

@@ -1,0 +1,106 @@
+#include "tools/restore/removal_plan.h"
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "engine/install_record.h"
+#include "engine/manifest.h"
+#include "host/files/directories.h"
+#include "tools/restore/file_bytes.h"
+
+namespace {
+
+std::string host_form(std::string name) {
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    return name;
+}
+
+std::string trimmed(const char* text) {
+    std::string out = text;
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+void read_record(const std::string& install_dir, RemovalPlan* plan) {
+    plan->record_path = record_path_of(install_dir, &plan->record_problem);
+    if (plan->record_path.empty()) return;
+    std::ifstream in(plan->record_path, std::ios::binary);
+    if (!in) {
+        plan->record_problem = "there is no record of this directory (" + plan->record_path + ")";
+        return;
+    }
+    const std::vector<uint8_t> text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string problem;
+    if (!parse_record(text, &plan->record, &problem)) {
+        plan->record_state = RECORD_DAMAGED;
+        plan->record_problem = "the record " + plan->record_path + " is damaged: " + problem;
+    } else if (plan->record.dir != install_dir) {
+        plan->record_state = RECORD_DAMAGED;
+        plan->record_problem = "the record " + plan->record_path + " is that of " + plan->record.dir;
+    } else {
+        plan->record_state = RECORD_USABLE;
+    }
+}
+
+// 1 added, 0 there before, -1 not known.
+int added_by_record(const RemovalPlan& plan, const std::string& name) {
+    if (plan.record_state != RECORD_USABLE) return -1;
+    const auto found = plan.record.added.find(name);
+    return found == plan.record.added.end() ? -1 : found->second ? 1 : 0;
+}
+
+}  // namespace
+
+std::string record_path_of(const std::string& install_dir, std::string* problem) {
+    std::string directory;
+    if (!record_directory(&directory, problem)) return "";
+    return directory + "/" + record_file_name(install_dir);
+}
+
+RemovalPlan plan_removal(const std::string& install_dir, const std::string& disk_dir,
+                         const std::vector<PlannedCopy>& restores) {
+    RemovalPlan plan;
+    read_record(install_dir, &plan);
+    std::set<std::string> restored;
+    for (const PlannedCopy& copy : restores) restored.insert(copy.to);
+    std::set<std::string> seen;
+    for (const InstallEntry& entry : InstallManifest) {
+        if (is_end_marker(entry)) continue;
+        char name_text[64];
+        destination_name(entry, name_text);
+        const std::string name = name_text;
+        if (!seen.insert(name).second) continue;
+        std::string path;
+        if (!host_locate((install_dir + "/" + host_form(name)).c_str(), &path)) continue;
+        const HostKind kind = host_kind(path);
+        const int added = added_by_record(plan, name);
+        if (is_directory_entry(entry)) {
+            // The backup directory goes last, with the script and the record.
+            if (kind == HOST_DIRECTORY && added == 1 && name != "BACK_KES") plan.directories.push_back(path);
+            continue;
+        }
+        if (kind != HOST_FILE || restored.contains(path) || added == 0) continue;
+        std::vector<uint8_t> disk_version;
+        std::vector<uint8_t> installed;
+        const std::string source = disk_dir + "/" + trimmed(entry.source_path);
+        if (!installed_form(source, entry.packed == 1, &disk_version)) {
+            if (added == 1) plan.kept.push_back(host_form(name) + ": the data disk's " + source + " cannot be read");
+            continue;
+        }
+        if (!read_whole_file(path, &installed)) {
+            plan.problems.push_back(host_form(name) + " cannot be read");
+            continue;
+        }
+        const bool same = installed == disk_version;
+        if (added == 1 && same) {
+            plan.files.push_back(path);
+        } else if (added == 1) {
+            plan.kept.push_back(host_form(name) + ": changed since it was installed");
+        } else if (same) {
+            plan.candidates.push_back(host_form(name));
+        }
+    }
+    return plan;
+}

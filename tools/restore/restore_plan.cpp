@@ -1,0 +1,178 @@
+#include "tools/restore/restore_plan.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "host/files/directories.h"
+
+namespace {
+
+struct Source {
+    std::string directory;  // the text of the directory, as written
+    std::string pattern;    // the last name when it holds a wildcard, else ""
+};
+
+Source split_source(const std::string& text) {
+    const size_t last = text.find_last_of("/\\");
+    const std::string name = last == std::string::npos ? text : text.substr(last + 1);
+    if (!has_wildcard(name)) return {text, ""};
+    return {last == std::string::npos ? std::string(".") : text.substr(0, last + 1), name};
+}
+
+bool ends_with_separator(const std::string& text) {
+    return !text.empty() && (text.back() == '/' || text.back() == '\\');
+}
+
+std::string parent_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+std::string real_path(const std::string& path) {
+    char canonical[PATH_MAX];
+    return realpath(path.c_str(), canonical) != nullptr ? std::string(canonical) : std::string();
+}
+
+// The files a source names, as host paths; `why` set when it names none.
+std::vector<std::string> source_files(const CopyLine& line, std::string* why, bool* several) {
+    const Source source = split_source(line.source);
+    std::string located;
+    if (!host_locate(source.directory.c_str(), &located)) {
+        *why = line.source + " lies on a drive that does not exist";
+        return {};
+    }
+    const HostKind kind = host_kind(located);
+    std::string pattern = source.pattern;
+    *several = !pattern.empty();
+    if (pattern.empty() && kind == HOST_FILE) return {located};
+    if (pattern.empty() && kind == HOST_DIRECTORY) {
+        pattern = "*.*";  // a directory stands for every file in it
+        *several = true;
+    }
+    if (kind == HOST_UNREADABLE) {
+        *why = line.source + " cannot be read";
+        return {};
+    }
+    if (kind != HOST_DIRECTORY) {
+        *why = line.source + (pattern.empty() ? " does not exist" : ": its directory does not exist");
+        return {};
+    }
+    std::vector<std::string> names;
+    if (!host_list_directory(located, &names)) {
+        *why = line.source + ": its directory cannot be read";
+        return {};
+    }
+    std::vector<std::string> files;
+    for (const std::string& name : names) {
+        const std::string path = (located == "/" ? "" : located) + "/" + name;
+        if (dos_wildcard_match(pattern, name) && host_kind(path) == HOST_FILE) files.push_back(path);
+    }
+    return files;
+}
+
+struct Planner {
+    const std::string& install_dir;
+    std::string back_kes;  // the backup directory, as found
+    std::string script;    // the script itself
+    RestorePlan plan;
+
+    void fail(uint32_t line, const std::string& why) { plan.failures.push_back({line, why}); }
+
+    // Where one source file goes; "" after a failure.
+    std::string target_of(const CopyLine& line, const std::string& from, bool into_directory) {
+        std::string to;
+        const std::string name = from.substr(from.rfind('/') + 1);
+        const std::string text = into_directory ? line.target + "\\" + name : line.target;
+        std::string located;
+        if (!host_locate(text.c_str(), &located) || !host_canonical_parent(located, &to) ||
+            host_kind(parent_of(to)) != HOST_DIRECTORY) {
+            fail(line.line, line.target + ": no such directory");
+            return "";
+        }
+        if (!lies_below(to, install_dir)) {
+            fail(line.line, line.target + " lies outside the game's directory " + install_dir);
+            return "";
+        }
+        if (lies_below(to, back_kes) || to == back_kes) {
+            fail(line.line, line.target + " lies in the backup directory, which a restore leaves alone");
+            return "";
+        }
+        if (strcasecmp(to.c_str(), script.c_str()) == 0) {
+            fail(line.line, line.target + " is the restore script itself");
+            return "";
+        }
+        if (to == from) {
+            fail(line.line, shown_path(install_dir, from) + " cannot be copied onto itself");
+            return "";
+        }
+        const HostKind kind = host_kind(to);
+        if (kind == HOST_DIRECTORY || kind == HOST_OTHER) {
+            fail(line.line, shown_path(install_dir, to) + " is not a file");
+            return "";
+        }
+        return to;
+    }
+
+    void add(const CopyLine& line) {
+        std::string why;
+        bool several = false;
+        const std::vector<std::string> files = source_files(line, &why, &several);
+        if (!why.empty()) {
+            fail(line.line, why);
+            return;
+        }
+        if (files.empty()) {
+            plan.notes.push_back({line.line, line.source + " matches no file: nothing to copy"});
+            return;
+        }
+        std::string target;
+        const bool located = host_locate(line.target.c_str(), &target);
+        const bool into_directory = located && host_kind(target) == HOST_DIRECTORY;
+        if (!into_directory && ends_with_separator(line.target)) {
+            fail(line.line, line.target + ": no such directory");
+            return;
+        }
+        if (!into_directory && several) {
+            fail(line.line, "copies several files onto the one file " + line.target +
+                                " (DOS would join them), which is not supported");
+            return;
+        }
+        for (const std::string& file : files) {
+            const std::string from = real_path(file);
+            if (from.empty() || !lies_below(from, install_dir)) {
+                fail(line.line, file + " lies outside the game's directory " + install_dir);
+                continue;
+            }
+            const std::string to = target_of(line, from, into_directory);
+            if (!to.empty()) plan.copies.push_back({line.line, from, to});
+        }
+    }
+};
+
+}  // namespace
+
+bool lies_below(const std::string& path, const std::string& dir) {
+    if (dir.empty()) return false;
+    if (dir == "/") return path.size() > 1 && path[0] == '/';
+    return path.size() > dir.size() + 1 && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/';
+}
+
+std::string shown_path(const std::string& dir, const std::string& path) {
+    if (!lies_below(path, dir)) return path;
+    return path.substr(dir == "/" ? 1 : dir.size() + 1);
+}
+
+RestorePlan plan_restore(const std::string& install_dir, const RestoreScript& script) {
+    Planner planner{install_dir, {}, {}, {}};
+    std::string located;
+    if (host_locate((install_dir + "/BACK_KES").c_str(), &located)) planner.back_kes = located;
+    if (host_locate((install_dir + "/restkes.bat").c_str(), &located)) planner.script = located;
+    for (const SkippedLine& skipped : script.skipped) planner.fail(skipped.line, skipped.why);
+    for (const CopyLine& line : script.copies) planner.add(line);
+    std::stable_sort(planner.plan.failures.begin(), planner.plan.failures.end(),
+                     [](const LineProblem& a, const LineProblem& b) { return a.line < b.line; });
+    return planner.plan;
+}

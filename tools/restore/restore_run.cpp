@@ -1,0 +1,202 @@
+#include "tools/restore/restore_run.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <vector>
+
+#include "files/file_services.h"
+#include "host/files/directories.h"
+#include "tools/restore/file_bytes.h"
+#include "tools/restore/removal_plan.h"
+#include "tools/restore/restore_plan.h"
+#include "tools/restore/safe_copy.h"
+
+namespace {
+
+constexpr const char* SCRIPT_NAME = "restkes.bat";
+constexpr const char* BACKUP_DIR = "BACK_KES";
+constexpr const char* INSTALLER_TEMPORARY = "BACKUP.TMP";
+
+struct Run {
+    const std::string& dir;
+    const RestoreOptions& options;
+    uint32_t restored = 0;
+    uint32_t failed = 0;
+    uint32_t removed = 0;
+    std::vector<std::string> stay_reasons;  // why BACK_KES, the script and the record stay
+
+    std::string shown(const std::string& path) const { return shown_path(dir, path); }
+
+    void failure(const std::string& text) {
+        std::fprintf(stderr, "kest-restore: %s\n", text.c_str());
+        ++failed;
+    }
+    void line_failure(uint32_t line, const std::string& text) {
+        failure(line == 0 ? std::string(SCRIPT_NAME) + ": " + text
+                          : std::string(SCRIPT_NAME) + " line " + std::to_string(line) + ": " + text);
+    }
+    void say(const std::string& text) const { std::printf("%s\n", text.c_str()); }
+    void progress(const std::string& text) const {
+        if (options.progress) {
+            say(text);
+            std::fflush(stdout);
+        }
+    }
+    std::string would(const char* verb) const { return options.dry_run ? std::string("would ") + verb : verb; }
+};
+
+bool read_script(Run& run, RestoreScript* script, std::string* script_path) {
+    std::vector<uint8_t> bytes;
+    if (!host_locate((run.dir + "/" + SCRIPT_NAME).c_str(), script_path) ||
+        host_kind(*script_path) != HOST_FILE) {
+        run.failure("there is no restore script " + std::string(SCRIPT_NAME) + " in " + run.dir);
+        return false;
+    }
+    if (!read_whole_file(*script_path, &bytes, SCRIPT_MAX_BYTES + 1)) {
+        // Larger than the reader takes: read its start only.
+        if (!read_whole_file(*script_path, &bytes, UINT32_MAX)) {
+            run.failure(run.shown(*script_path) + " cannot be read");
+            return false;
+        }
+    }
+    *script = read_restore_script(bytes);
+    return true;
+}
+
+void carry_out(Run& run, const RestorePlan& plan, std::set<std::string>* sources) {
+    for (const LineProblem& problem : plan.failures) run.line_failure(problem.line, problem.why);
+    for (const LineProblem& note : plan.notes)
+        run.say(std::string(SCRIPT_NAME) + " line " + std::to_string(note.line) + ": " + note.why);
+    for (const PlannedCopy& copy : plan.copies) {
+        sources->insert(copy.from);
+        if (run.options.dry_run) {
+            run.say("would restore " + run.shown(copy.to) + " from " + run.shown(copy.from));
+            ++run.restored;
+            continue;
+        }
+        std::string why;
+        if (safe_copy(copy.from, copy.to, &why)) {
+            ++run.restored;
+            run.progress("restored " + run.shown(copy.to));
+        } else {
+            run.line_failure(copy.line, run.shown(copy.to) + " is not restored: " + why);
+        }
+    }
+    if (!plan.failures.empty() || run.failed > 0) run.stay_reasons.push_back("not every original was restored");
+}
+
+void remove_added(Run& run, const RemovalPlan& removal) {
+    if (removal.record_state != RECORD_USABLE) {
+        run.say("nothing is removed: " + removal.record_problem);
+        run.stay_reasons.push_back(removal.record_state == RECORD_DAMAGED ? "the record is damaged"
+                                                                            : "there is no record");
+    }
+    for (const std::string& name : removal.candidates)
+        run.say("candidate " + name + ": the data disk's file, but the record cannot say it was added");
+    if (!removal.candidates.empty() && removal.record_state == RECORD_USABLE)
+        run.stay_reasons.push_back("the record does not name every file of the data disk");
+    for (const std::string& problem : removal.problems) run.failure(problem);
+    for (const std::string& kept : removal.kept) run.say(run.would("keep") + " " + kept);
+    if (!removal.kept.empty()) run.stay_reasons.push_back("added files were kept");
+    for (const std::string& path : removal.files) {
+        if (run.options.dry_run) {
+            run.say("would remove " + run.shown(path));
+            ++run.removed;
+        } else if (delete_file(path.c_str()) == 0) {
+            ++run.removed;
+            run.progress("removed " + run.shown(path));
+        } else {
+            run.failure(run.shown(path) + " cannot be removed");
+            run.stay_reasons.push_back("not every added file was removed");
+        }
+    }
+    for (const std::string& path : removal.directories) {
+        std::vector<std::string> names;
+        const bool empty = host_list_directory(path, &names) && names.empty();
+        if (!empty) {
+            run.say(run.would("keep") + " the directory " + run.shown(path) + ": it is not empty");
+            run.stay_reasons.push_back(run.shown(path) + " is not empty");
+        } else if (run.options.dry_run) {
+            run.say("would remove the directory " + run.shown(path));
+        } else if (host_remove_directory(path)) {
+            run.progress("removed the directory " + run.shown(path));
+        } else {
+            run.failure("the directory " + run.shown(path) + " cannot be removed");
+            run.stay_reasons.push_back(run.shown(path) + " is still there");
+        }
+    }
+}
+
+// The installer's own things go last, once the game is as it was before.
+void clean_up(Run& run, const RemovalPlan& removal, const std::string& script_path,
+              const std::set<std::string>& sources) {
+    std::string backups;
+    std::vector<std::string> names;
+    const bool found = host_locate((run.dir + "/" + BACKUP_DIR).c_str(), &backups) &&
+                       host_kind(backups) == HOST_DIRECTORY && host_list_directory(backups, &names);
+    if (run.failed > 0 && run.stay_reasons.empty()) run.stay_reasons.push_back("something failed");
+    const auto made = removal.record.added.find(BACKUP_DIR);
+    if (found && removal.record_state == RECORD_USABLE && (made == removal.record.added.end() || !made->second))
+        run.stay_reasons.push_back(std::string(BACKUP_DIR) + (made == removal.record.added.end()
+                                                                  ? " is not named by the record"
+                                                                  : " was there before the first installation"));
+    for (const std::string& name : names)
+        if (!sources.contains(backups + "/" + name) && name != INSTALLER_TEMPORARY)
+            run.stay_reasons.push_back(std::string(BACKUP_DIR) + " holds " + name + ", which no line restores");
+    if (!run.stay_reasons.empty()) {
+        std::string why;
+        for (const std::string& reason : run.stay_reasons) why += (why.empty() ? "" : "; ") + reason;
+        run.say(std::string(BACKUP_DIR) + ", " + SCRIPT_NAME + " and the record " +
+                (run.options.dry_run ? "would stay" : "stay") + ": " + why);
+        return;
+    }
+    if (run.options.dry_run) {
+        run.say(std::string("would remove ") + BACKUP_DIR + ", " + SCRIPT_NAME +
+                " and the record: the directory is then as it was before the first installation");
+        return;
+    }
+    bool gone = delete_file(script_path.c_str()) == 0;
+    for (const std::string& name : names) gone = delete_file((backups + "/" + name).c_str()) == 0 && gone;
+    gone = (!found || host_remove_directory(backups)) && gone;
+    gone = std::remove(removal.record_path.c_str()) == 0 && gone;
+    if (!gone) {
+        run.failure("not all of " + std::string(BACKUP_DIR) + ", " + SCRIPT_NAME + " and the record could be removed");
+        return;
+    }
+    run.say(std::string("removed ") + BACKUP_DIR + ", " + SCRIPT_NAME +
+            " and the record: the directory is as it was before the first installation");
+}
+
+}  // namespace
+
+int run_restore(const std::string& install_dir, const RestoreOptions& options) {
+    Run run{install_dir, options, 0, 0, 0, {}};
+    std::string disk_files;
+    if (options.remove_added && (!host_locate((options.disk_dir + "/datadisk").c_str(), &disk_files) ||
+                                 host_kind(disk_files) != HOST_DIRECTORY)) {
+        run.failure("--remove-added needs the data disk: " + options.disk_dir +
+                    " holds no datadisk/ (start in the data disk's directory, or set KEST_DISK)");
+        return 1;
+    }
+    RestoreScript script;
+    std::string script_path;
+    RestorePlan plan;
+    if (read_script(run, &script, &script_path)) {
+        plan = plan_restore(install_dir, script);
+    } else {
+        run.stay_reasons.push_back("there is no restore script");
+    }
+    std::set<std::string> sources;
+    carry_out(run, plan, &sources);
+    if (options.remove_added) {
+        const RemovalPlan removal = plan_removal(install_dir, options.disk_dir, plan.copies);
+        remove_added(run, removal);
+        clean_up(run, removal, script_path, sources);
+    }
+    std::string summary = (options.dry_run ? "kest-restore: would restore " : "kest-restore: restored ") +
+                          std::to_string(run.restored) + ", failed " + std::to_string(run.failed);
+    if (options.remove_added) summary += ", " + std::string(options.dry_run ? "would remove " : "removed ") + std::to_string(run.removed);
+    run.say(summary);
+    return run.failed == 0 ? 0 : 1;
+}
