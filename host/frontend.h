@@ -35,6 +35,10 @@ struct Frontend {
     void (*pointer_moved)(int16_t x, int16_t y);
     // The installer switched the video mode (the indexed mode, or text).
     void (*video_mode_changed)(uint16_t mode);
+    // Puts text in front of a person who started the program from a desktop
+    // menu and sees no terminal: what ended it before its screens, or what
+    // they must know before the screens open. Nothing where no one is there.
+    void (*alert)(const char* text);
 };
 
 // The frontend in use: headless until start-up chooses, and again after stop.

@@ -5,6 +5,10 @@
 
 // 0, or 2 after one line on stderr naming the refused setting.
 int host_start();
+struct Frontend;
+// The frontend that puts a failure in front of the person: the one picked,
+// or before the pick the one that would be picked by default.
+const Frontend* host_alert_frontend();
 void host_stop();
 // Puts the display, the keyboard buffer, the mouse driver, every frontend and
 // the session back to their start (tests run many installers in one process).

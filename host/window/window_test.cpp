@@ -61,6 +61,10 @@ Strings child_env(const Strings& extra) {
             continue;
         env.push_back(entry);
     }
+    // No message box that waits for a click: the test seam keeps its text.
+    bool box_named = false;
+    for (const std::string& e : extra) box_named = box_named || e.rfind("KEST_TEST_MESSAGE_BOX=", 0) == 0;
+    if (!box_named) env.push_back("KEST_TEST_MESSAGE_BOX=/dev/null");
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
@@ -633,7 +637,7 @@ TEST(SdlHostChoice, WindowSettingsAreCheckedAndTheHostIsChosen) {
         {{"KEST_HOST=sdl"}, 2, "KEST_HOST=sdl:"},
         // Where the window is only the default, a display that does not answer,
         // a script or no display at all leave the headless host: the start goes
-        // on to the missing data files.
+        // on to the missing data files, and says how to name the data disk.
         {{dead_display}, 255, nullptr},
         {{"WAYLAND_DISPLAY=kest-none", "XDG_RUNTIME_DIR=" + empty.string()}, 255, nullptr},
         {{dead_display, script}, 255, nullptr},
@@ -644,12 +648,16 @@ TEST(SdlHostChoice, WindowSettingsAreCheckedAndTheHostIsChosen) {
         int status = 0;
         Strings settings = c.settings;
         settings.push_back(no_leak_check());
+        settings.push_back("KEST_MEDIA_ROOTS=" + (empty / "media").string());
         const std::string errors = run_output({KEST_INSTALL_BIN}, child_env(settings), &status, empty.string(), true);
         std::string which;
         for (const std::string& s : c.settings) which += s + " ";
         EXPECT_EQ(status, c.status) << which << errors;
         if (c.refusal == nullptr) {
-            EXPECT_EQ(errors, "") << which;
+            EXPECT_EQ(errors, "kest-install: no data disk here or under " + (empty / "media").string() +
+                                  ": start the installer in the directory that holds data/ and datadisk/, "
+                                  "or set KEST_DISK=DIR\n")
+                << which;
             continue;
         }
         EXPECT_EQ(errors.rfind(c.refusal, 0), 0u) << which << errors;
