@@ -130,6 +130,27 @@ TEST_F(DosboxConfig, TheEnvironmentWinsAndEachMappedLetterIsNamed) {
     EXPECT_EQ(read_through_layer("C:\\kest\\main.exe"), "game");
 }
 
+// $XDG_CONFIG_HOME moves ~/.config, when it is an absolute path (as the
+// XDG rules have it); a relative one counts for nothing.
+TEST_F(DosboxConfig, XdgConfigHomeMovesTheConfigurationDirectory) {
+    const std::string in_xdg = dir("in-xdg"), in_default = dir("in-default");
+    put_conf("xdg/dosbox-x/dosbox-x.conf", "mount d " + in_xdg + "\n");
+    put_conf("run/xdg/dosbox-x/dosbox-x.conf", "mount d " + in_xdg + "\n");  // "xdg" from the current directory
+    put_conf("home/.config/dosbox-x/dosbox-x.conf", "mount d " + in_default + "\n");
+    const struct {
+        std::string xdg, mapped;
+    } cases[] = {{root + "/xdg", in_xdg}, {"xdg", in_default}, {"", in_default}};
+    for (const auto& c : cases) {
+        setenv("XDG_CONFIG_HOME", c.xdg.c_str(), 1);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(host_files_start(), 0);
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(drive_root(3), nullptr) << c.xdg;
+        EXPECT_EQ(*drive_root(3), c.mapped) << c.xdg;
+    }
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(DosboxConfig, ADriveSettingThatIsNoExistingDirectoryIsRefused) {
     put("afile", "x");
     struct Case {
