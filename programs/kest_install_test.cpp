@@ -76,8 +76,15 @@ protected:
         Strings env = {"PATH=/usr/bin:/bin", "HOME=" + home.string(), "USER=kest-test",
                        "KEST_MEDIA_ROOTS=" + media.string(),
                        "KEST_TEST_MESSAGE_BOX=" + (dir / "box.txt").string()};
-        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        for (const char* keep : {"UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+        // A display, even one that does not answer, brings in the desktop's
+        // libraries (D-Bus), whose leftovers a leak check would blame on the
+        // installer; the runs without one keep the check.
+        std::string asan = std::getenv("ASAN_OPTIONS") != nullptr ? std::getenv("ASAN_OPTIONS") : "";
+        for (const std::string& s : settings)
+            if (s.rfind("DISPLAY=", 0) == 0) asan += std::string(asan.empty() ? "" : ":") + "detect_leaks=0";
+        if (!asan.empty()) env.push_back("ASAN_OPTIONS=" + asan);
         for (const std::string& s : settings) {
             const std::string name = s.substr(0, s.find('=') + 1);
             env.erase(std::remove_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; }),
