@@ -172,6 +172,7 @@ TEST_P(InstallPlace, TheRunEndsInTheInstallDirectory) {
     const fs::path game = dir / p.game;
     fs::create_directories(game.parent_path());
     fs::rename(c / "KEST", game);
+    fs::create_directories(dir / "d");
     extra_env = "KEST_DRIVE_D=" + quoted((dir / "d").string());
     std::string erase_default;
     for (int i = 0; i < 7; ++i) erase_default += "key BACKSPACE\n";

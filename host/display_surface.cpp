@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/before_screens.h"
 #include "host/frontend.h"
 #include "screen/platform_display.h"
 
@@ -27,6 +28,7 @@ void host_display_reset() {
 uint16_t platform_get_video_mode() { return video_mode; }
 
 void platform_set_video_mode(uint16_t mode) {
+    if (mode == VIDEO_MODE_320X200) host_screens_opening();
     video_mode = mode;
     if (mode == VIDEO_MODE_320X200) std::memset(display_memory, 0, sizeof display_memory);
     frontend->video_mode_changed(mode);

@@ -38,6 +38,10 @@ struct Frontend {
     // The process's exit status, given the installer's own (0, or 255 for
     // its missing data files).
     int (*exit_status)(int installer_status);
+    // Puts text in front of a person who started the program from a desktop
+    // menu and sees no terminal: what ended it before its screens, or what
+    // they must know before the screens open. Nothing where no one is there.
+    void (*alert)(const char* text);
 };
 
 // The frontend in use: headless until start-up chooses, and again after stop.

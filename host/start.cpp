@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/batch/frontend.h"
+#include "host/before_screens.h"
 #include "host/display_surface.h"
 #include "host/files/start.h"
 #include "host/frontend.h"
@@ -42,27 +43,50 @@ std::string unknown_host_reason() {
     return why + ")";
 }
 
+const Frontend* picked_frontend = nullptr;
+
 // The window by default, headless with a script, since the script is what
-// stands in for the user; KEST_HOST names one outright.
+// stands in for the user.
+const Frontend* default_frontend() {
+    return std::getenv("KEST_SCRIPT") != nullptr ? &HEADLESS_FRONTEND : &WINDOW_FRONTEND;
+}
+
+// KEST_HOST names one outright.
 int pick_frontend(const Frontend** picked) {
     const char* host = std::getenv("KEST_HOST");
     if (host != nullptr) {
         *picked = frontend_named(host);
-        return *picked != nullptr ? 0 : refuse("KEST_HOST", host, unknown_host_reason().c_str());
+        if (*picked == nullptr) return refuse("KEST_HOST", host, unknown_host_reason().c_str());
+    } else {
+        *picked = default_frontend();
     }
-    *picked = std::getenv("KEST_SCRIPT") != nullptr ? &HEADLESS_FRONTEND : &WINDOW_FRONTEND;
+    picked_frontend = *picked;
     return 0;
 }
 
+// The window is the default only without a script: with no display either,
+// nothing can stand in for the person. The program still goes on to its
+// console checks, which need no display, and stops where its screens would open.
+void refuse_at_the_screens(const std::string& why) {
+    before_screens_refuse("kest-install: " + why +
+                          ": start it on a desktop, give it an input script (KEST_SCRIPT), "
+                          "or KEST_HOST=batch for an unattended installation");
+}
+
 // Asked for outright, a frontend that cannot run here is refused; picked by
-// default, the window that cannot open leaves it to the headless frontend. A
-// refused setting of its own stays refused either way.
+// default, the window that cannot open leaves the console checks to the
+// headless frontend. A refused setting of its own stays refused either way.
 int start_frontend(const Frontend* picked) {
     std::string refusal;
     FrontendStart started = picked->start(&refusal);
-    if (started == FRONTEND_UNAVAILABLE && std::getenv("KEST_HOST") == nullptr) {
-        picked = &HEADLESS_FRONTEND;
-        started = picked->start(&refusal);
+    if (started == FRONTEND_UNAVAILABLE) {
+        if (std::getenv("KEST_HOST") != nullptr) {
+            refusal = std::string("KEST_HOST=") + picked->name + ": " + refusal;
+        } else {
+            refuse_at_the_screens(refusal);
+            picked = &HEADLESS_FRONTEND;
+            started = picked->start(&refusal);
+        }
     }
     if (started != FRONTEND_STARTED) {
         std::fprintf(stderr, "%s\n", refusal.c_str());
@@ -96,6 +120,13 @@ int open_trace_setting() {
 
 const Frontend* frontend = &HEADLESS_FRONTEND;
 
+const Frontend* host_alert_frontend() {
+    if (picked_frontend != nullptr) return picked_frontend;
+    const char* host = std::getenv("KEST_HOST");
+    const Frontend* named = host != nullptr ? frontend_named(host) : nullptr;
+    return named != nullptr ? named : default_frontend();
+}
+
 // The frontend is named first; the settings all frontends share are read
 // before it starts on its own.
 int host_start() {
@@ -125,4 +156,6 @@ void host_reset() {
     for (const Frontend* f : FRONTENDS) f->reset();
     host_session_reset();
     host_record_reset();
+    before_screens_reset();
+    picked_frontend = nullptr;
 }

@@ -1,9 +1,59 @@
+// kest-install: the installer, with what Linux adds around the DOS program:
+// --help and --version, the refusal of Linux options and paths, the data
+// disk found, and a failure before the screens shown to a desktop user.
 #include "control/installer_main.h"
+#include "host/arguments.h"
+#include "host/before_screens.h"
+#include "host/data_disk.h"
 #include "host/start.h"
+#include "host/start_up_record.h"
+#include "programs/program_options.h"
+
+namespace {
+
+constexpr char USAGE[] =
+    "usage: kest-install [-N | /N]\n"
+    "       kest-install --help | --version\n"
+    "Installs the KESTRAVOL data disk into an installed copy of the game, on screens\n"
+    "of its own (a window). Start it in the directory that holds data/ and datadisk/,\n"
+    "or name that directory with KEST_DISK=DIR; without either it looks for the one\n"
+    "directory that holds them under /media/$USER, /run/media/$USER, /media and /mnt.\n"
+    "\n"
+    "  -N, /N   no backups and no restore script (any argument that starts with - or /\n"
+    "           and holds an N does the same)\n"
+    "\n"
+    "Environment:\n"
+    "  KEST_DRIVE_<L>=DIR  the host directory that stands for drive L: (A to Z); a letter\n"
+    "                      without one comes from the mount lines of your DOSBox\n"
+    "                      configuration, if any\n"
+    "  KEST_DISK=DIR       the directory that holds data/ and datadisk/\n"
+    "  KEST_HOST           sdl (a window, the default with a display), headless, batch\n"
+    "  KEST_MOUSE=0        no mouse\n"
+    "  KEST_SCALE, KEST_ASPECT, KEST_FULLSCREEN   the window's scale and shape\n"
+    "  KEST_LANGUAGE, KEST_PATH   batch: en or fr, and the install path (C:\\KEST)\n"
+    "  KEST_SCRIPT=FILE    headless: the input commands\n"
+    "  KEST_TRACE=FILE     one line per step of the installer\n"
+    "  KEST_FAULTS=PLAN    makes file operations fail, for tests\n"
+    "\n"
+    "Exit status: 0 after the screens, whatever happened in them; 255 when the\n"
+    "installer's own data files are missing or damaged; 2 for a refused setting or\n"
+    "argument; 3 when a headless input script ran out; under KEST_HOST=batch, 1 when\n"
+    "the installation did not complete. See kest-install(6).\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (int refused = host_start()) return refused;
-    const int status = host_exit_status(installer_main(argc, argv) & 0xFF);
-    host_stop();
-    return status;
+    for (int i = 1; i < argc; ++i)
+        if (int status = answer_standard_argument(argv[i], "kest-install", USAGE); status >= 0) return status;
+    start_up_record_begin();
+    int status = 0;
+    for (int i = 1; i < argc && status == 0; ++i) status = host_refuse_argument(argv[i]);
+    if (status == 0) status = host_enter_data_disk();
+    if (status == 0) status = host_start();
+    if (status == 0) {
+        status = host_exit_status(installer_main(argc, argv) & 0xFF);
+        host_stop();
+    }
+    if (status == 255) host_explain_missing_data_disk();
+    return host_finish(status);
 }

@@ -6,8 +6,10 @@
 #include "kest_version.h"
 
 int answer_standard_option(int argc, char** argv, const char* name, const char* usage) {
-    if (argc < 2) return -1;
-    const char* option = argv[1];
+    return argc < 2 ? -1 : answer_standard_argument(argv[1], name, usage);
+}
+
+int answer_standard_argument(const char* option, const char* name, const char* usage) {
     int written;
     if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
         written = std::fputs(usage, stdout);

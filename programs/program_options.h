@@ -6,3 +6,5 @@
 // with a line on stderr when stdout cannot take the text. Otherwise answers
 // -1 and prints nothing.
 int answer_standard_option(int argc, char** argv, const char* name, const char* usage);
+// The same for one argument.
+int answer_standard_argument(const char* argument, const char* name, const char* usage);

@@ -292,10 +292,14 @@ TEST_F(BatchRun, RefusedSettingsEndWithTwoBeforeAnythingIsWritten) {
 
 TEST_F(BatchRun, MissingDataFilesKeep255AndNoSummary) {
     fs::create_directories(dir / "elsewhere");
-    const RunResult r = run_batch({}, dir / "elsewhere");
+    fs::create_directories(dir / "no-media");
+    const RunResult r = run_batch({"KEST_MEDIA_ROOTS=" + (dir / "no-media").string()}, dir / "elsewhere");
     EXPECT_EQ(255, r.status);
     EXPECT_NE(std::string::npos, r.out.find("not found")) << r.out;
-    EXPECT_EQ("", r.err);
+    // Only the line that says where the data disk was looked for: no summary.
+    const std::vector<std::string> lines = lines_of(r.err);
+    ASSERT_EQ(1u, lines.size()) << r.err;
+    EXPECT_NE(std::string::npos, lines[0].find("KEST_DISK")) << lines[0];
 }
 
 TEST_F(BatchRun, TerminalGetsOneBarRedrawnInPlace) {

@@ -177,6 +177,8 @@ int32_t wait_key() {
 
 void pointer_moved(int16_t, int16_t) {}
 void video_mode_changed(uint16_t) {}
+// Its reports go to standard error; a batch run has no one at a screen.
+void alert(const char*) {}
 
 // Only a run that ends complete succeeds; a refused start and the
 // installer's missing data files keep their statuses.
@@ -200,4 +202,5 @@ const Frontend BATCH_FRONTEND = {
     pointer_moved,
     video_mode_changed,
     exit_status,
+    alert,
 };

@@ -1,12 +1,17 @@
 #include "host/files/drives.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "files/platform_files.h"
+#include "host/files/dosbox_config.h"
 
 namespace {
 
@@ -45,18 +50,54 @@ std::string absolute_host_path(const std::string& path) {
     return out.empty() ? "/" : out;
 }
 
+namespace {
+
+// Why a value of KEST_DRIVE_<L> is no drive, or nullptr.
+const char* not_a_directory(const char* value) {
+    if (value[0] == '\0') return "no directory given";
+    struct stat st;
+    if (stat(value, &st) != 0) return errno == ENOENT ? "no such directory" : std::strerror(errno);
+    return S_ISDIR(st.st_mode) ? nullptr : "not a directory";
+}
+
+std::string environment_value(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The letters that the environment leaves free, from the DOSBox configuration.
+void load_dosbox_drives(const std::array<bool, DRIVE_COUNT>& from_environment) {
+    const std::string home = environment_value("HOME");
+    std::string config_home = environment_value("XDG_CONFIG_HOME");
+    if (config_home.empty() || config_home[0] != '/') config_home = home.empty() ? "" : home + "/.config";
+    const DosboxDrives found =
+        dosbox_drives(dosbox_config_files(absolute_host_path(""), home, config_home), home, from_environment);
+    for (uint8_t drive = 0; drive < DRIVE_COUNT; ++drive) {
+        if (!found[drive]) continue;
+        roots[drive] = found[drive]->directory;
+        std::fprintf(stderr, "kest-install: drive %c: is %s (from %s, line %u)\n", 'A' + drive,
+                     found[drive]->directory.c_str(), found[drive]->file.c_str(), found[drive]->line);
+    }
+}
+
+}  // namespace
+
 bool load_drives(std::string* refused) {
+    std::array<bool, DRIVE_COUNT> from_environment{};
+    for (uint8_t drive = 0; drive < DRIVE_COUNT; ++drive) roots[drive].reset();
     for (uint8_t drive = 0; drive < DRIVE_COUNT; ++drive) {
         std::string name = std::string("KEST_DRIVE_") + static_cast<char>('A' + drive);
         const char* value = std::getenv(name.c_str());
-        roots[drive].reset();
         if (value == nullptr) continue;
-        if (value[0] == '\0') {
-            *refused = name + "=: no directory given";
+        if (const char* why = not_a_directory(value)) {
+            *refused = name + "=" + value + ": " + why;
+            for (std::optional<std::string>& root : roots) root.reset();
             return false;
         }
         roots[drive] = absolute_host_path(value);
+        from_environment[drive] = true;
     }
+    load_dosbox_drives(from_environment);
     return true;
 }
 

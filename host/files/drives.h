@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
-// Reads KEST_DRIVE_<L>; false (with `refused` naming the setting) for an empty value.
+// Reads KEST_DRIVE_<L>, then the DOSBox configuration for the letters left
+// (one stderr line for each letter it maps); false (with `refused` naming the
+// setting) for a value that is not an existing directory.
 bool load_drives(std::string* refused);
 // The drive's host directory, absolute, or nullptr for a drive that does not exist.
 const std::string* drive_root(int8_t drive);

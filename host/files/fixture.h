@@ -23,6 +23,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
         previous = std::filesystem::current_path();
+        // A home of its own: the user's DOSBox configuration would map drives.
+        const char* home = std::getenv("HOME");
+        previous_home = home != nullptr ? home : "";
+        setenv("HOME", (root + "/home").c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
         clear_settings();
         std::filesystem::create_directories(root + "/dos");
         std::filesystem::create_directories(root + "/run");
@@ -35,6 +40,7 @@ protected:
         clear_settings();
         host_files_start();
         std::filesystem::current_path(previous);
+        setenv("HOME", previous_home.c_str(), 1);
         std::filesystem::remove_all(root);
     }
 
@@ -83,6 +89,7 @@ protected:
 
     std::string root;
     std::filesystem::path previous;
+    std::string previous_home;
 };
 
 // Records every call of the critical-error handler and answers as told.

@@ -17,12 +17,17 @@ constexpr uint32_t STALL_STEP_LIMIT = 1000;
 
 uint8_t stall_state = 0;
 uint32_t stall_steps = 0;
+// False only after a start without KEST_SCRIPT: then no script ran out.
+bool script_given = true;
 
 // Prints where the script ran out and ends the process with status 3 at once,
 // without the closing steps.
 [[noreturn]] void script_exhausted() {
     std::fflush(nullptr);  // the trace and what the console was shown survive _exit
-    std::fprintf(stderr, "input script exhausted at line %u\n", script_exhaustion_line());
+    if (script_given)
+        std::fprintf(stderr, "input script exhausted at line %u\n", script_exhaustion_line());
+    else
+        std::fprintf(stderr, "kest-install: the headless host has no input script (KEST_SCRIPT) to answer its screens\n");
     std::fflush(stderr);
     _exit(3);
 }
@@ -30,6 +35,7 @@ uint32_t stall_steps = 0;
 FrontendStart start(std::string* refusal) {
     script_reset();
     const char* path = std::getenv("KEST_SCRIPT");
+    script_given = path != nullptr;
     if (path == nullptr) return FRONTEND_STARTED;
     std::string error;
     if (script_load(path, error)) return FRONTEND_STARTED;
@@ -39,8 +45,12 @@ FrontendStart start(std::string* refusal) {
 
 void stop() {}
 
+// A script runs where no one reads a message box.
+void alert(const char*) {}
+
 void reset() {
     script_reset();
+    script_given = true;
     stall_state = 0;
     stall_steps = 0;
 }
@@ -86,4 +96,5 @@ const Frontend HEADLESS_FRONTEND = {
     pointer_moved,
     video_mode_changed,
     installer_exit_status,
+    alert,
 };

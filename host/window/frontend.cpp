@@ -11,7 +11,9 @@
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
 #include "host/session.h"
+#include "host/window/click_gate.h"
 #include "host/window/events.h"
+#include "host/window/message_box.h"
 #include "host/window/pacing.h"
 #include "host/window/window.h"
 #include "input/platform_input.h"
@@ -47,6 +49,9 @@ uint64_t last_pump_us = 0;
 // An event taken by a wait, or a key press whose text may come with the next batch.
 SDL_Event carried;
 bool has_carried = false;
+
+ClickGate gate;
+bool key_awaited = false;  // inside wait_key: the installer looks at no button
 
 uint64_t now_us() {
     using namespace std::chrono;
@@ -100,6 +105,20 @@ void apply(const InputAction& action) {
     }
 }
 
+// Acts on the actions that the click gate lets go, in order.
+void apply_released() {
+    InputAction action;
+    while (click_gate_take(&gate, !key_awaited, &action)) apply(action);
+}
+
+void deliver(const InputAction& action) {
+    while (!click_gate_put(&gate, action)) {
+        InputAction first;
+        if (click_gate_take(&gate, false, &first)) apply(first);
+    }
+    apply_released();
+}
+
 // Takes every waiting event and acts on it, in order.
 void handle_events() {
     last_pump_us = now_us();
@@ -121,7 +140,7 @@ void handle_events() {
             has_carried = true;
         }
         const uint32_t acted = translate_events({events, count}, actions);
-        for (uint32_t i = 0; i < acted; ++i) apply(actions[i]);
+        for (uint32_t i = 0; i < acted; ++i) deliver(actions[i]);
         if (!full) return;
     }
 }
@@ -142,20 +161,26 @@ bool display_named() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// Without a display to go to, the settings are not read: by default another
-// frontend takes over and they mean nothing.
+// Without a display to go to, the settings are not read: they mean nothing
+// there. The reason it is unavailable is said without the setting's name,
+// which start-up adds where the window was asked for.
 FrontendStart start(std::string* refusal) {
     if (!display_named()) {
-        *refusal = "KEST_HOST=sdl: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        *refusal = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return FRONTEND_UNAVAILABLE;
     }
     if (!read_sdl_settings(&settings, refusal)) return FRONTEND_REFUSED;
     const char* reason = nullptr;
     if (!sdl_video_start(&reason)) {
-        *refusal = std::string("KEST_HOST=sdl: no display to open a window on (") + reason + ")";
+        *refusal = std::string("no display to open a window on (") + reason + ")";
         return FRONTEND_UNAVAILABLE;
     }
     return FRONTEND_STARTED;
+}
+
+// Only where a display is named can a box be shown at all.
+void alert(const char* text) {
+    if (display_named()) show_message_box(text);
 }
 
 void stop() { sdl_video_stop(); }
@@ -172,11 +197,16 @@ void reset() {
     frame_pending = true;
     last_pump_us = 0;
     has_carried = false;
+    click_gate_reset(&gate);
+    key_awaited = false;
 }
 
-// The person at the window needs no cue at the steps of the state machine.
-void step_begun() {}
-void step_ended(uint8_t) {}
+// A step that began after a press has seen it: a release held back may go.
+void step_begun() { click_gate_step_begun(&gate); }
+void step_ended(uint8_t) {
+    click_gate_step_ended(&gate);
+    apply_released();
+}
 
 // The indexed mode opens the window; any other mode closes it.
 void video_mode_changed(uint16_t mode) {
@@ -251,10 +281,11 @@ void before_key_test() {
 }
 
 int32_t wait_key() {
+    key_awaited = true;
+    apply_released();
     for (;;) {
         handle_events();
-        if (platform_quit_requested()) return -1;
-        if (host_key_buffered()) return platform_take_key();
+        if (platform_quit_requested() || host_key_buffered()) break;
         if (!sdl_window_is_open()) {
             wait_for_event(pacer.refresh_us);
             continue;
@@ -268,6 +299,9 @@ int32_t wait_key() {
             wait_for_event(wait);
         }
     }
+    key_awaited = false;
+    if (platform_quit_requested()) return -1;
+    return platform_take_key();
 }
 
 // The system pointer follows the installer's.
@@ -288,4 +322,5 @@ const Frontend WINDOW_FRONTEND = {
     pointer_moved,
     video_mode_changed,
     installer_exit_status,
+    alert,
 };

@@ -61,6 +61,10 @@ Strings child_env(const Strings& extra) {
             continue;
         env.push_back(entry);
     }
+    // No message box that waits for a click: the test seam keeps its text.
+    bool box_named = false;
+    for (const std::string& e : extra) box_named = box_named || e.rfind("KEST_TEST_MESSAGE_BOX=", 0) == 0;
+    if (!box_named) env.push_back("KEST_TEST_MESSAGE_BOX=/dev/null");
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
@@ -633,7 +637,7 @@ TEST(SdlHostChoice, WindowSettingsAreCheckedAndTheHostIsChosen) {
         {{"KEST_HOST=sdl"}, 2, "KEST_HOST=sdl:"},
         // Where the window is only the default, a display that does not answer,
         // a script or no display at all leave the headless host: the start goes
-        // on to the missing data files.
+        // on to the missing data files, and says how to name the data disk.
         {{dead_display}, 255, nullptr},
         {{"WAYLAND_DISPLAY=kest-none", "XDG_RUNTIME_DIR=" + empty.string()}, 255, nullptr},
         {{dead_display, script}, 255, nullptr},
@@ -644,12 +648,16 @@ TEST(SdlHostChoice, WindowSettingsAreCheckedAndTheHostIsChosen) {
         int status = 0;
         Strings settings = c.settings;
         settings.push_back(no_leak_check());
+        settings.push_back("KEST_MEDIA_ROOTS=" + (empty / "media").string());
         const std::string errors = run_output({KEST_INSTALL_BIN}, child_env(settings), &status, empty.string(), true);
         std::string which;
         for (const std::string& s : c.settings) which += s + " ";
         EXPECT_EQ(status, c.status) << which << errors;
         if (c.refusal == nullptr) {
-            EXPECT_EQ(errors, "") << which;
+            EXPECT_EQ(errors, "kest-install: no data disk here or under " + (empty / "media").string() +
+                                  ": start the installer in the directory that holds data/ and datadisk/, "
+                                  "or set KEST_DISK=DIR\n")
+                << which;
             continue;
         }
         EXPECT_EQ(errors.rfind(c.refusal, 0), 0u) << which << errors;
@@ -712,6 +720,69 @@ struct WindowSettingsCase {
     int32_t scale;
     int32_t w, h;  // the window it opens
 };
+
+// A tap on a touchpad: press and release with no time between. The
+// installer, which looks at the button once a step, must still see it held.
+TEST_F(SdlWindow, AClickShorterThanAStepIsSeen) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        start_installer(make_world("tap" + std::to_string(attempt)));
+        const std::string id = find_window();
+        ASSERT_FALSE(id.empty()) << window_missing_;
+        ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+        move_mouse_to_pixel(id, window_place(id), FRENCH_FLAG_PX, FRENCH_FLAG_PY);
+        // Over the flag the screen settles and the installer sleeps between refreshes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        display_.xdotool({"mousedown", "1", "mouseup", "1"});
+        EXPECT_NE(wait_trace("next STATE_PATH_ENTRY", 5000), Clock::time_point{}) << "attempt " << attempt;
+        EXPECT_TRUE(close_window(id));
+        EXPECT_EQ(finish_installer(20000), 0);
+    }
+}
+
+// Started as the desktop entry starts it: in the home directory, without a
+// terminal, the data disk on a mounted medium and drive C: in the user's
+// DOSBox configuration. Without that mount, a box says how to give drive C:,
+// and the screens open after it.
+TEST_F(SdlWindow, StartedFromADesktopMenuTheInstallerFindsItsWay) {
+    for (const bool dosbox_mounts_c : {true, false}) {
+        const fs::path base = root_ / (dosbox_mounts_c ? "with_c" : "without_c");
+        const fs::path world = make_world((dosbox_mounts_c ? "with_c" : "without_c") + std::string("/world"));
+        const fs::path home = base / "home", media = base / "media", box = base / "box.txt", err = base / "err";
+        fs::create_directories(media / "me");
+        fs::rename(world / "disk", media / "me" / "KEST DATA DISK");
+        fs::create_directories(home / ".config" / "dosbox");
+        std::ofstream(home / ".config" / "dosbox" / "dosbox-staging.conf")
+            << "[autoexec]\n" << (dosbox_mounts_c ? "mount c \"" + (world / "c").string() + "\"\n" : "");
+        trace_ = base / "trace.txt";
+        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        installer_ = spawn({KEST_INSTALL_BIN},
+                           display_.env({"HOME=" + home.string(), "KEST_MEDIA_ROOTS=" + media.string(),
+                                         "KEST_TEST_MESSAGE_BOX=" + box.string(), "KEST_TRACE=" + trace_.string(),
+                                         no_leak_check()}),
+                           home.string(), -1, -1, err_fd);
+        close(err_fd);
+        const std::string id = find_window();
+        ASSERT_FALSE(id.empty()) << window_missing_ << std::ifstream(err).rdbuf();
+        ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+        EXPECT_TRUE(close_window(id));
+        EXPECT_EQ(finish_installer(20000), 0);
+        std::stringstream said, shown;
+        said << std::ifstream(err).rdbuf();
+        shown << std::ifstream(box).rdbuf();
+        const std::string found = "kest-install: data disk found in " + (media / "me" / "KEST DATA DISK").string() +
+                                  " (KEST_DISK=DIR names another)\n";
+        const std::string no_c = "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that "
+                                 "stands for it, or mount C in your DOSBox configuration";
+        if (dosbox_mounts_c) {
+            EXPECT_EQ(said.str(), found + "kest-install: drive C: is " + (world / "c").string() + " (from " +
+                                      (home / ".config/dosbox/dosbox-staging.conf").string() + ", line 2)\n");
+            EXPECT_EQ(shown.str(), "");
+        } else {
+            EXPECT_EQ(said.str(), found + no_c + "\n");
+            EXPECT_EQ(shown.str(), no_c + "\n--\n");
+        }
+    }
+}
 
 TEST_F(SdlWindow, ScaleAndAspectSettingsShapeTheWindow) {
     Picture title;

@@ -1,0 +1,17 @@
+// What start-up says and checks at the moment the screens would open, and at
+// the end of a run that never reached them.
+#pragma once
+#include <string>
+
+// There is no display and nothing that stands in for one: at the moment the
+// screens would open, the program stops with status 2 and this line.
+void before_screens_refuse(const std::string& line);
+// At the first switch to the indexed mode: the refusal above, else the lines
+// about the backups being off and about a missing drive C: (that one also
+// alerted), and the start-up record is dropped.
+void host_screens_opening();
+// The end of the program: a failure (status not 0) that came before the
+// screens is put in front of a person without a terminal through the
+// frontend's alert, with the text the terminal got. Answers the status.
+int host_finish(int status);
+void before_screens_reset();
