@@ -230,17 +230,6 @@ struct World {
     std::vector<std::optional<Bytes>> entry_bytes;  // what each file entry installs, when found
 };
 
-// The manifest entries the trace shows finished, in order.
-std::vector<uint16_t> finished_entries(const RunResult& r) {
-    std::vector<uint16_t> out;
-    uint32_t count = 0;
-    for (const TraceStep& s : r.steps) {
-        if (s.state == "STATE_INSTALLING" && s.count == count + 1) out.push_back(uint16_t(s.entry - 1));
-        count = s.count;
-    }
-    return out;
-}
-
 std::optional<fs::path> find_path_nocase(const fs::path& base, const fs::path& rel) {
     fs::path at = base;
     for (const auto& part : rel) {
@@ -258,7 +247,7 @@ std::string check_invariants(const World& w, const fs::path& drive_c, const RunR
     if (!kest) return "C:\\KEST is gone\n";
 
     // Every entry that finished is its source, whole.
-    for (uint16_t i : finished_entries(r)) {
+    for (uint16_t i : installed_entries(r)) {
         const InstallEntry& e = InstallManifest[i];
         if (is_directory_entry(e)) continue;
         const std::string path = e.source_path;
@@ -570,7 +559,7 @@ TEST_F(EveryFault, KillNineAtAnyMomentLosesNothing) {
         const Process p = run_process(disk, settings(slot, slot / "script", ""), slot / "out", moments[i]);
         RunResult r;
         parse_trace(slurp_text(slot / "trace"), r);
-        killed_in[i] = p.killed ? int(finished_entries(r).size()) : -1;
+        killed_in[i] = p.killed ? int(installed_entries(r).size()) : -1;
         if (!p.killed && p.status != 0) problems[i] = "status " + std::to_string(p.status) + "\n";
         problems[i] += check_invariants(world, slot / "c", r);
     });

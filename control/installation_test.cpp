@@ -18,17 +18,6 @@ std::string file_name(const InstallEntry& e) {
     return source.substr(source.rfind('/') + 1);  // trailing blanks kept
 }
 
-// The manifest entries the trace shows installed, in order.
-std::vector<uint16_t> installed_entries(const RunResult& r) {
-    std::vector<uint16_t> out;
-    uint32_t count = 0;
-    for (const TraceStep& s : r.steps) {
-        if (s.state == "STATE_INSTALLING" && s.count == count + 1) out.push_back(uint16_t(s.entry - 1));
-        count = s.count;
-    }
-    return out;
-}
-
 struct FullRun {
     const char* name;
     friend void PrintTo(const FullRun& c, std::ostream* os) { *os << c.name; }

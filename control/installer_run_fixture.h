@@ -126,6 +126,18 @@ inline void parse_trace(const std::string& text, RunResult& r) {
     }
 }
 
+// The manifest entries the trace shows installed, in order: a step in
+// STATE_INSTALLING that raised the count finished the entry before `entry`.
+inline std::vector<uint16_t> installed_entries(const RunResult& r) {
+    std::vector<uint16_t> out;
+    uint32_t count = 0;
+    for (const TraceStep& s : r.steps) {
+        if (s.state == "STATE_INSTALLING" && s.count == count + 1) out.push_back(uint16_t(s.entry - 1));
+        count = s.count;
+    }
+    return out;
+}
+
 // The demo world, made once per build of the test program and shared by its
 // processes (ctest runs each test in a process of its own). Each test program
 // keeps its worlds apart, since it clears away those of its earlier builds
