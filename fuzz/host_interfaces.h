@@ -2,6 +2,8 @@
 // so that a move of the host's files changes one file here.
 #pragma once
 #include "host/start.h"
+#include "host/files/dosbox_mounts.h"
 #include "host/files/faults.h"
 #include "host/files/start.h"
 #include "host/headless/script.h"
+#include "host/record/record_file.h"

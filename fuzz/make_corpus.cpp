@@ -133,6 +133,70 @@ void path_seeds() {
         seed_text("dos_path", "path" + std::to_string(++n), std::string(first) + '\0' + second);
 }
 
+// The directory of the configuration file and the home, then the text.
+void dosbox_seed(const std::string& name, const std::string& text) {
+    seed_text("dosbox_config", name, std::string("/home/me/.config/dosbox") + '\0' + "/home/me" + '\0' + text);
+}
+
+void dosbox_seeds() {
+    dosbox_seed("dosbox",
+                "# This is the configuration file for DOSBox 0.74-3.\n[sdl]\nfullscreen=false\n"
+                "[dosbox]\nmemsize=16\n[autoexec]\n# Lines in this section will be run at startup.\n"
+                "mount c ~/dos\nmount d /media/cdrom -t cdrom -label KEST\nc:\ncd KEST\n");
+    dosbox_seed("staging",
+                "[sdl]\noutput = opengl\n[render]\nglshader = crt-auto\n[autoexec]\r\n"
+                "@echo off\r\nMOUNT C \"/home/me/My Games/dos\" -freesize 1024\r\n"
+                "imgmount d /home/me/kest.iso -t iso\r\nmount -u c\r\nmount C: /home/me/dos -ro\r\n");
+    dosbox_seed("x",
+                "[sdl]\nautolock=true\n[dosbox]\nmachine=svga_s3\n[autoexec]\n"
+                "mount c dos -pr\nmount e /base -t overlay\nMount A /home/me/floppy -t floppy\n"
+                "mount d \"/cd\"rom\" files\" -usecd 0\n:: mount f /commented\nrem mount g /rem\n"
+                "[ AutoExec ]\nmount -u a\nmount c -u\nmount z ~\n");
+    dosbox_seed("open-quote", "[autoexec]\nmount c /x\nmount d \"/open\n");
+    // One line past the limit: refused whole, and the fuzzer learns to make long inputs.
+    dosbox_seed("long-line", "[autoexec]\nmount c /" + std::string(16400, 'a') + "\n");
+}
+
+// Restore scripts as the installer writes them, and ones it never would.
+void restore_seeds() {
+    const char* dirs[] = {"C:\\KEST", "D:\\GAMES\\KEST", "~/KEST"};
+    int n = 0;
+    for (const char* d : dirs) {
+        const std::string dir = d;
+        seed_text("restore_script", "installer" + std::to_string(++n),
+                  "COPY " + dir + "\\BACK_KES\\*.DAT " + dir + "\\DATA\r\n\r\n" +
+                  "COPY " + dir + "\\BACK_KES\\SOUND-D.TAB  " + dir + "\\DATA\\SOUND-D.TAB\r\n" +
+                  "COPY " + dir + "\\BACK_KES\\MAIN.EXE  " + dir + "\\MAIN.EXE\r\n");
+    }
+    seed_text("restore_script", "cut-short", "C:\\KEST\\BACK_KES\\*.DAT C:\\KEST\\DATA\r\n\r\n"
+                                             "COPY C:\\KEST\\BACK_KES\\MAIN.EXE  \r\n");
+    seed_text("restore_script", "hostile",
+              "@copy c:\\kest\\back_kes\\map01.dat c:\\kest\\out\\F.DAT /Y\r\n"
+              "COPY C:\\KEST\\DATA\\MAP01.DAT C:\\KEST\\BACK_KES\\MAP01.DAT\r\n"
+              "COPY C:\\KEST\\DATA\\MAP01.DAT C:\\KEST\\restkes.bat\r\n"
+              "COPY C:\\KEST\\DATA\\MAP01.DAT C:\\KEST\\DATA\\MAP01.DAT\r\n"
+              "COPY C:\\KEST\\..\\BESIDE.DAT C:\\KEST\\DATA\r\n"
+              "COPY C:\\KEST\\DATA\\LINK.DAT C:\\KEST\\MAIN.EXE\r\n"
+              "COPY C:\\KEST\\DATA\\*.* C:\\KEST\\..\\\r\n"
+              "COPY C:\\KEST\\BACK_KES C:\\KEST\\DATA\\NEW.DAT\r\n"
+              "COPY Z:\\X.DAT C:\\KEST\\DATA\r\n");
+    seed_text("restore_script", "skipped",
+              "REM a comment\r\n:: another\r\nECHO hello\r\nCOPY a+b c\r\nCOPY \"a b\" c\r\nCOPY /A a b\r\n"
+              "COPY a *.DAT\r\nCOPY C:\\K*\\A.DAT b\r\nCOPY a\x01 b\r\nDEL C:\\KEST\\MAIN.EXE\r\n"
+              "copy MAP??.DAT GAME0?.D*\r\nCOPY a b\x1A" "COPY e f\r\n");
+}
+
+// Records of added files as the installer writes them, and damaged ones.
+void record_seeds() {
+    seed_text("install_record", "record",
+              "kest-install record 1\ndir /home/me/dos/KEST\nadded DATA\\MISS39.DAT\n"
+              "existed DATA\\HSPR-0-D.DAT\nadded MAIN.EXE\n");
+    seed_text("install_record", "empty", "kest-install record 1\ndir /\n");
+    seed_text("install_record", "twice", "kest-install record 1\ndir /x\nadded A\nexisted A\n");
+    seed_text("install_record", "cut", "kest-install record 1\ndir /home/me/dos/KEST\nadded DATA\\MI");
+    seed_text("install_record", "other", "kest-install record 2\ndir relative\nremoved X\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,5 +226,8 @@ int main(int argc, char** argv) {
     script_seeds();
     plan_seeds();
     path_seeds();
+    dosbox_seeds();
+    restore_seeds();
+    record_seeds();
     return 0;
 }
