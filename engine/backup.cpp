@@ -4,6 +4,7 @@
 
 #include "control/installer_state.h"
 #include "control/messages.h"
+#include "engine/disk_space.h"
 #include "engine/install_report.h"
 #include "engine/path_text.h"
 #include "engine/restore_script.h"

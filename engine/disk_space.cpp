@@ -38,3 +38,7 @@ bool room_for(uint32_t needed) {
     if (!drive_error_raised()) InstallState = STATE_DISK_FULL;
     return false;
 }
+
+void report_short_write(uint32_t rest) {
+    if (room_for(rest)) report_unless_raised(MSG_WRITE_ERROR);
+}

@@ -12,3 +12,8 @@ bool has_disk_space(uint32_t needed);
 // has_disk_space for a step that then reports a full disk: false after
 // setting STATE_DISK_FULL, or after a failed query whose report stands.
 bool room_for(uint32_t needed);
+
+// A write that fell short by `rest` bytes: STATE_DISK_FULL when the rest does
+// not fit on the install drive, else STATE_FILE_ERROR with MSG_WRITE_ERROR
+// unless a drive error stands.
+void report_short_write(uint32_t rest);

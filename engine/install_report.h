@@ -14,8 +14,3 @@ void report_file_error(const MessagePair& message);
 // STATE_FILE_ERROR with `message`, unless a drive error has been raised
 // already (STATE_INSERT_DISK or STATE_FILE_ERROR stand as they are).
 void report_unless_raised(const MessagePair& message);
-
-// A write that fell short by `rest` bytes: STATE_DISK_FULL when the rest does
-// not fit on the install drive, else STATE_FILE_ERROR with MSG_WRITE_ERROR
-// unless a drive error stands.
-void report_short_write(uint32_t rest);

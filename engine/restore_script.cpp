@@ -6,6 +6,7 @@
 #include "control/installer_state.h"
 #include "control/messages.h"
 #include "control/path_entry.h"
+#include "engine/disk_space.h"
 #include "engine/install_report.h"
 #include "engine/manifest.h"
 #include "engine/path_text.h"

@@ -7,7 +7,6 @@
 #include "control/installer_state.h"
 #include "files/platform_files.h"
 #include "host/frontend.h"
-#include "host/start.h"
 #include "host/start_up_record.h"
 
 namespace {
@@ -16,6 +15,11 @@ constexpr uint8_t DRIVE_C = 2;
 
 std::string refusal;
 bool screens_opened = false;
+const Frontend* alerting = nullptr;
+
+void alert(const char* text) {
+    if (alerting != nullptr) alerting->alert(text);
+}
 
 // The text without the blank lines and blanks around it.
 std::string trimmed(const std::string& text) {
@@ -45,7 +49,7 @@ void host_screens_opening() {
             "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that stands for it, "
             "or mount C in your DOSBox configuration";
         std::fprintf(stderr, "%s\n", line);
-        if (start_up_record_kept()) host_alert_frontend()->alert(line);
+        if (start_up_record_kept()) alert(line);
     }
     start_up_record_end();
 }
@@ -54,13 +58,16 @@ int host_finish(int status) {
     if (status != 0 && start_up_record_kept()) {
         const std::string text = trimmed(start_up_record_text());
         start_up_record_end();
-        if (!text.empty()) host_alert_frontend()->alert(text.c_str());
+        if (!text.empty()) alert(text.c_str());
     }
     start_up_record_end();
     return status;
 }
 
+void before_screens_alert_with(const Frontend* frontend) { alerting = frontend; }
+
 void before_screens_reset() {
     refusal.clear();
     screens_opened = false;
+    alerting = nullptr;
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+struct Frontend;
+
 // There is no display and nothing that stands in for one: at the moment the
 // screens would open, the program stops with status 2 and this line.
 void before_screens_refuse(const std::string& line);
@@ -14,4 +16,8 @@ void host_screens_opening();
 // screens is put in front of a person without a terminal through the
 // frontend's alert, with the text the terminal got. Answers the status.
 int host_finish(int status);
+// The frontend whose alert puts a failure in front of the person; start-up
+// names it, so that nothing here depends on how a frontend is picked. None:
+// nothing is shown.
+void before_screens_alert_with(const Frontend* frontend);
 void before_screens_reset();

@@ -43,8 +43,6 @@ std::string unknown_host_reason() {
     return why + ")";
 }
 
-const Frontend* picked_frontend = nullptr;
-
 // The window by default, headless with a script, since the script is what
 // stands in for the user.
 const Frontend* default_frontend() {
@@ -54,13 +52,10 @@ const Frontend* default_frontend() {
 // KEST_HOST names one outright.
 int pick_frontend(const Frontend** picked) {
     const char* host = std::getenv("KEST_HOST");
-    if (host != nullptr) {
-        *picked = frontend_named(host);
-        if (*picked == nullptr) return refuse("KEST_HOST", host, unknown_host_reason().c_str());
-    } else {
-        *picked = default_frontend();
-    }
-    picked_frontend = *picked;
+    *picked = host != nullptr ? frontend_named(host) : default_frontend();
+    // A refused name still has its failure shown, by the default frontend.
+    before_screens_alert_with(*picked != nullptr ? *picked : default_frontend());
+    if (*picked == nullptr) return refuse("KEST_HOST", host, unknown_host_reason().c_str());
     return 0;
 }
 
@@ -120,11 +115,10 @@ int open_trace_setting() {
 
 const Frontend* frontend = &HEADLESS_FRONTEND;
 
-const Frontend* host_alert_frontend() {
-    if (picked_frontend != nullptr) return picked_frontend;
+void host_choose_alert_frontend() {
     const char* host = std::getenv("KEST_HOST");
     const Frontend* named = host != nullptr ? frontend_named(host) : nullptr;
-    return named != nullptr ? named : default_frontend();
+    before_screens_alert_with(named != nullptr ? named : default_frontend());
 }
 
 // The frontend is named first; the settings all frontends share are read
@@ -157,5 +151,4 @@ void host_reset() {
     host_session_reset();
     host_record_reset();
     before_screens_reset();
-    picked_frontend = nullptr;
 }

@@ -8,10 +8,10 @@ int host_start();
 // The process's exit status for the installer's own, as the frontend in use
 // sees the run; asked before host_stop.
 int host_exit_status(int installer_status);
-struct Frontend;
-// The frontend that puts a failure in front of the person: the one picked,
-// or before the pick the one that would be picked by default.
-const Frontend* host_alert_frontend();
+// Names the frontend that puts a failure before the screens in front of the
+// person: the one KEST_HOST names, else the default. Start-up names the one
+// it picks; call this first, for what fails before start-up.
+void host_choose_alert_frontend();
 void host_stop();
 // Puts the display, the keyboard buffer, the mouse driver, every frontend and
 // the session back to their start (tests run many installers in one process).

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (int status = answer_standard_argument(argv[i], "kest-install", USAGE); status >= 0) return status;
     start_up_record_begin();
+    host_choose_alert_frontend();
     int status = 0;
     for (int i = 1; i < argc && status == 0; ++i) status = host_refuse_argument(argv[i]);
     if (status == 0) status = host_enter_data_disk();
