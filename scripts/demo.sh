@@ -111,7 +111,7 @@ echo "Wrote $(wc -l <"$added" | tr -d ' ') new files:"
 pr -4 -t -w 78 "$added" | expand | sed 's/^/  /'
 made=$( (cd "$kest" && find . -mindepth 1 -type d ! -name BACK_KES | sort | sed 's|^\./||') |
     while read -r d; do [ -e "$before/$d" ] || printf '%s ' "$d"; done)
-[ -z "$made" ] || echo "Made the directories: $made"
+[ -z "$made" ] || echo "Made the directories: ${made% }"
 echo "Replaced $(wc -l <"$replaced" | tr -d ' ') files of the game:"
 while read -r f; do
     printf '  %-22s %s, was %s\n' "$f" "$(size "$kest/$f")" "$(size "$before/$f")"
