@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "host/files/paths.h"
+#include "host/files/setting_text.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ std::string listed(const std::vector<std::string>& items, const char* last_joint
 std::string missing_disk_line;
 
 int refuse_disk(const char* value, const char* why) {
-    std::fprintf(stderr, "KEST_DISK=%s: %s\n", value, why);
+    std::fprintf(stderr, "%s\n", setting_refusal("KEST_DISK", value, why).c_str());
     return 2;
 }
 

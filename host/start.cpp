@@ -6,6 +6,7 @@
 #include "host/batch/frontend.h"
 #include "host/before_screens.h"
 #include "host/display_surface.h"
+#include "host/files/setting_text.h"
 #include "host/files/start.h"
 #include "host/frontend.h"
 #include "host/headless/frontend.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr const Frontend* FRONTENDS[] = {&HEADLESS_FRONTEND, &WINDOW_FRONTEND, &BATCH_FRONTEND};
 
 int refuse(const char* name, const char* value, const char* why) {
-    std::fprintf(stderr, "%s=%s: %s\n", name, value, why);
+    std::fprintf(stderr, "%s\n", setting_refusal(name, value, why).c_str());
     return 2;
 }
 

@@ -15,8 +15,8 @@
 namespace {
 
 // The display variables go too: without them the default host is headless.
-constexpr const char* SETTINGS[] = {"KEST_HOST", "KEST_MOUSE", "KEST_SCRIPT", "KEST_TRACE",
-                                    "DISPLAY",   "WAYLAND_DISPLAY"};
+constexpr const char* SETTINGS[] = {"KEST_HOST", "KEST_MOUSE",   "KEST_SCRIPT",    "KEST_TRACE",
+                                    "DISPLAY",   "KEST_DRIVE_C", "WAYLAND_DISPLAY"};
 
 class HostStartTest : public testing::Test {
 protected:
@@ -52,6 +52,11 @@ TEST_F(HostStartTest, RefusedSettingsAnswerTwoWithOneLineNamingThem) {
         {"KEST_SCRIPT", "/nonexistent/script", nullptr, "KEST_SCRIPT=/nonexistent/script: "},
         {"KEST_SCRIPT", "/", nullptr, "KEST_SCRIPT=/: "},
         {"KEST_TRACE", "/nonexistent/dir/trace", nullptr, "KEST_TRACE=/nonexistent/dir/trace: "},
+        // Control bytes of a value are shown as \xNN: the refusal stays one line.
+        {"KEST_HOST", "vga\nx", nullptr, "KEST_HOST=vga\\x0Ax: "},
+        {"KEST_MOUSE", "2\r\n", nullptr, "KEST_MOUSE=2\\x0D\\x0A: "},
+        {"KEST_TRACE", "/nonexistent/\n/trace", nullptr, "KEST_TRACE=/nonexistent/\\x0A/trace: "},
+        {"KEST_DRIVE_C", "/nonexistent\n", nullptr, "KEST_DRIVE_C=/nonexistent\\x0A: "},
     };
     for (const Case& c : cases) {
         SetUp();

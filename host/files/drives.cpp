@@ -12,6 +12,7 @@
 
 #include "files/platform_files.h"
 #include "host/files/dosbox_config.h"
+#include "host/files/setting_text.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ bool load_drives(std::string* refused) {
         const char* value = std::getenv(name.c_str());
         if (value == nullptr) continue;
         if (const char* why = not_a_directory(value)) {
-            *refused = name + "=" + value + ": " + why;
+            *refused = setting_refusal(name, value, why);
             for (std::optional<std::string>& root : roots) root.reset();
             return false;
         }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/files/setting_text.h"
+
 namespace {
 
 struct FaultRule {
@@ -120,22 +122,6 @@ bool fires(FaultRule& rule) {
     return rule.and_later ? rule.matches >= rule.nth : rule.matches == rule.nth;
 }
 
-// The setting as it may stand in a one-line refusal: control bytes as \xNN.
-std::string printable(std::string_view text) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            out += c;
-        } else {
-            out += "\\x";
-            out += HEX[byte >> 4];
-            out += HEX[byte & 15];
-        }
-    }
-    return out;
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/files/setting_text.h"
 #include "host/headless/script.h"
 #include "host/key_buffer.h"
 #include "input/platform_input.h"
@@ -39,7 +40,7 @@ FrontendStart start(std::string* refusal) {
     if (path == nullptr) return FRONTEND_STARTED;
     std::string error;
     if (script_load(path, error)) return FRONTEND_STARTED;
-    *refusal = std::string("KEST_SCRIPT=") + path + ": " + error;
+    *refusal = setting_refusal("KEST_SCRIPT", path, error);
     return FRONTEND_REFUSED;
 }
 

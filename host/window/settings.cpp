@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "host/files/setting_text.h"
+
 static bool is_set(const char* value) { return value != nullptr && value[0] != '\0'; }
 
 static bool parse_scale(const char* text, int32_t* scale) {
@@ -26,16 +28,16 @@ bool parse_sdl_settings(const char* scale, const char* aspect, const char* fulls
                         SdlSettings* out, std::string* refusal) {
     SdlSettings settings;
     if (is_set(scale) && !parse_scale(scale, &settings.scale)) {
-        *refusal = std::string("KEST_SCALE=") + scale + ": not a whole scale from 1 to " +
-                   std::to_string(SDL_MAX_SCALE);
+        *refusal = setting_refusal("KEST_SCALE", scale,
+                                   "not a whole scale from 1 to " + std::to_string(SDL_MAX_SCALE));
         return false;
     }
     if (is_set(aspect) && !parse_switch(aspect, &settings.aspect)) {
-        *refusal = std::string("KEST_ASPECT=") + aspect + ": not 0 or 1";
+        *refusal = setting_refusal("KEST_ASPECT", aspect, "not 0 or 1");
         return false;
     }
     if (is_set(fullscreen) && !parse_switch(fullscreen, &settings.fullscreen)) {
-        *refusal = std::string("KEST_FULLSCREEN=") + fullscreen + ": not 0 or 1";
+        *refusal = setting_refusal("KEST_FULLSCREEN", fullscreen, "not 0 or 1");
         return false;
     }
     *out = settings;

@@ -30,6 +30,9 @@ TEST(SdlSettings, ValuesAreReadOrRefused) {
         {nullptr, "off", nullptr, false, {}},
         {nullptr, nullptr, "yes", false, {}},
         {nullptr, nullptr, "10", false, {}},
+        // A line end in a value stays out of the one-line refusal.
+        {"2\n", nullptr, nullptr, false, {}},
+        {nullptr, "1\r\n", nullptr, false, {}},
     };
     for (const SettingsCase& c : cases) {
         SdlSettings out{7, false, true};
