@@ -17,10 +17,9 @@
 #include "resources/rnc_bit_writer.h"
 #include "resources/rnc_huffman.h"
 #include "resources/rnc_pack.h"
+#include "resources/rnc_test_streams.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 // ---- The plain unpacker, kept as the oracle --------------------------------
 // It moves the packed data only when the output reaches them, as the
@@ -284,15 +283,6 @@ void compare_everywhere(const Bytes& file, std::mt19937& random, Tally& tally) {
 }
 
 // ---- Streams ------------------------------------------------------------------
-
-Bytes header(uint32_t unpacked, uint32_t packed, uint8_t leeway, uint8_t chunks) {
-    Bytes h = {'R', 'N', 'C', 1};
-    for (uint32_t v : {unpacked, packed}) {
-        for (int shift = 24; shift >= 0; shift -= 8) h.push_back(static_cast<uint8_t>(v >> shift));
-    }
-    h.insert(h.end(), {0, 0, 0, 0, leeway, chunks});
-    return h;
-}
 
 // Data of several kinds, so that the packer's output holds long and short
 // literal runs, distances of 1 to 8 and far ones, long and short matches.

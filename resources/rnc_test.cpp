@@ -11,25 +11,15 @@
 #include <vector>
 
 #include "resources/rnc_bit_writer.h"
+#include "resources/rnc_test_streams.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 const Bytes WORKED_EXAMPLE = {0x52, 0x4E, 0x43, 0x01, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00,
                               0x0F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x8C, 0x80, 0x18, 0x00,
                               0x41, 0x00, 0x20, 0x04, 0x00, 0xC6, 0x61, 0x62, 0x63, 0x00, 0x00};
 
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
-Bytes header(uint32_t unpacked, uint32_t packed, uint8_t leeway, uint8_t chunks) {
-    Bytes h = {'R', 'N', 'C', 1};
-    for (uint32_t v : {unpacked, packed}) {
-        for (int shift = 24; shift >= 0; shift -= 8) h.push_back(static_cast<uint8_t>(v >> shift));
-    }
-    h.insert(h.end(), {0, 0, 0, 0, leeway, chunks});
-    return h;
-}
 
 // Hand-made packed streams. Codes are written as the reader meets their
 // bits ("10": first a 1, then a 0); values' extra bits as numbers.

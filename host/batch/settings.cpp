@@ -4,25 +4,7 @@
 #include <cstring>
 
 #include "control/path_entry.h"
-
-namespace {
-
-std::string hex_digits(unsigned char character) {
-    constexpr char DIGITS[] = "0123456789ABCDEF";
-    return {DIGITS[character >> 4], DIGITS[character & 15]};
-}
-
-// The value as one line of stderr: control and non-ASCII bytes as \xNN.
-std::string printable(const std::string& value) {
-    std::string shown;
-    for (char ch : value) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        shown += c >= 32 && c < 127 ? std::string(1, ch) : "\\x" + hex_digits(c);
-    }
-    return shown;
-}
-
-}  // namespace
+#include "host/files/setting_text.h"
 
 std::string untypable_reason(const std::string& path) {
     if (path.size() > PATH_MAX_CHARS)
@@ -32,7 +14,7 @@ std::string untypable_reason(const std::string& path) {
     for (size_t i = 0; i < path.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(path[i]);
         if (path_field_takes(path[i])) continue;
-        const std::string shown = c >= 33 && c < 127 ? std::string("'") + char(c) + "'" : "0x" + hex_digits(c);
+        const std::string shown = c >= 33 && c < 127 ? std::string("'") + char(c) + "'" : "0x" + hex_byte(c);
         return "the path field does not take the character " + shown + " (at " +
                std::to_string(i + 1) + ")";
     }
@@ -46,14 +28,14 @@ bool read_batch_choices(BatchChoices* out, std::string* refusal) {
     } else if (std::strcmp(language, "fr") == 0) {
         out->language = LANGUAGE_FRENCH;
     } else {
-        *refusal = "KEST_LANGUAGE=" + printable(language) + ": must be en or fr";
+        *refusal = "KEST_LANGUAGE=" + printable_ascii(language) + ": must be en or fr";
         return false;
     }
     const char* path = std::getenv("KEST_PATH");
     out->path = path != nullptr ? path : DEFAULT_INSTALL_DIR;
     const std::string why = untypable_reason(out->path);
     if (!why.empty()) {
-        *refusal = "KEST_PATH=" + printable(out->path) + ": " + why;
+        *refusal = "KEST_PATH=" + printable_ascii(out->path) + ": " + why;
         return false;
     }
     return true;
