@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <string>
+
+#include "host/data_disk.h"
+#include "host/files/setting_text.h"
 
 int host_refuse_argument(const char* argument) {
     if (argument[0] == '-' && argument[1] == '-') {
@@ -12,16 +16,22 @@ int host_refuse_argument(const char* argument) {
     struct stat st;
     // "/" alone is the DOS switch character with no switch, which changes nothing.
     if (argument[0] != '/' || argument[1] == '\0' || stat(argument, &st) != 0) return 0;
-    if (S_ISDIR(st.st_mode)) {
+    const std::string shown = printable(argument);
+    if (S_ISDIR(st.st_mode) && holds_data_disk(argument)) {
         std::fprintf(stderr,
                      "kest-install: %s: the installer takes no path; start it in the data disk's directory "
                      "(cd %s) or set KEST_DISK=%s\n",
-                     argument, argument, argument);
+                     shown.c_str(), shown.c_str(), shown.c_str());
+    } else if (S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr,
+                     "kest-install: %s: the installer takes no path, and this directory holds no data disk "
+                     "(data/ and datadisk/); start it in the data disk's directory or set KEST_DISK\n",
+                     shown.c_str());
     } else {
         std::fprintf(stderr,
                      "kest-install: %s: the installer takes no path; start it in the data disk's directory "
                      "or set KEST_DISK\n",
-                     argument);
+                     shown.c_str());
     }
     return 2;
 }

@@ -176,6 +176,10 @@ TEST_F(KestInstall, LinuxOptionsAndPathsAreRefusedWithOneLine) {
                                 disk().string() + ") or set KEST_DISK=" + disk().string() + "\n"},
         {{game_file}, "kest-install: " + game_file +
                           ": the installer takes no path; start it in the data disk's directory or set KEST_DISK\n"},
+        // A directory that is no data disk is not offered as one.
+        {{world.string()}, "kest-install: " + world.string() +
+                               ": the installer takes no path, and this directory holds no data disk (data/ and "
+                               "datadisk/); start it in the data disk's directory or set KEST_DISK\n"},
     };
     for (const auto& c : cases) {
         const Outcome o = run(c.args, {drive_c(), script(INSTALL_SCRIPT)}, disk());

@@ -145,10 +145,22 @@ void clean_up(Run& run, const RemovalPlan& removal, const std::string& script_pa
         if (!sources.contains(backups + "/" + name) && name != INSTALLER_TEMPORARY)
             run.stay_reasons.push_back(std::string(BACKUP_DIR) + " holds " + name + ", which no line restores");
     if (!run.stay_reasons.empty()) {
+        // Only what is there is said to stay.
+        std::vector<std::string> left;
+        if (found) left.push_back(BACKUP_DIR);
+        if (!script_path.empty() && host_kind(script_path) == HOST_FILE) left.push_back(SCRIPT_NAME);
+        if (removal.record_state != RECORD_MISSING) left.push_back("the record");
+        if (left.empty()) {
+            run.say(std::string("nothing of an installation is left here: no ") + BACKUP_DIR + ", " + SCRIPT_NAME +
+                    " or record");
+            return;
+        }
+        std::string what = left[0];
+        for (size_t i = 1; i < left.size(); ++i) what += (i + 1 == left.size() ? " and " : ", ") + left[i];
         std::string why;
         for (const std::string& reason : run.stay_reasons) why += (why.empty() ? "" : "; ") + reason;
-        run.say(std::string(BACKUP_DIR) + ", " + SCRIPT_NAME + " and the record " +
-                (run.options.dry_run ? "would stay" : "stay") + ": " + why);
+        const char* verb = left.size() == 1 ? "stays" : "stay";
+        run.say(what + " " + (run.options.dry_run ? std::string("would stay") : verb) + ": " + why);
         return;
     }
     if (run.options.dry_run) {

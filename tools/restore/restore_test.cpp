@@ -90,6 +90,13 @@ TEST_F(RestoreTest, RemoveAddedLeavesTheOriginalGameByteForByte) {
     EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
     EXPECT_TRUE(records().empty());
     EXPECT_NE(std::string::npos, r.out.find("removed BACK_KES, restkes.bat and the record"));
+
+    // Undone already: nothing is said to stay that is not there.
+    const ToolRun again = restore({"--remove-added"});
+    EXPECT_EQ(1, again.status);
+    EXPECT_EQ(std::string::npos, again.out.find("stay")) << again.out;
+    EXPECT_NE(std::string::npos, again.out.find("nothing of an installation is left here")) << again.out;
+    EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
 }
 
 // A file the user changed is kept, with everything that the uninstall would
