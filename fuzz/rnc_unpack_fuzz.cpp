@@ -1,6 +1,8 @@
 // The unpacker on any bytes, into a separate buffer and in place, with the
-// room and the bytes present taken from the input. Buffers are exactly as
-// large as the call is told, so a read or write beyond them is caught.
+// room and the bytes present taken from the input, against the plain
+// unpacker it replaced: the same result and the same bytes in every buffer.
+// Buffers are exactly as large as the call is told, so a read or write
+// beyond them is caught.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,22 +10,32 @@
 
 #include "fuzz/fuzz_input.h"
 #include "resources/rnc.h"
+#include "resources/rnc_plain_oracle.h"
 
 namespace {
 
 // Room enough for the title picture and its slack; larger rooms take the same paths.
 constexpr uint32_t ROOM_LIMIT = 1u << 17;
 
-uint32_t unpack_apart(const uint8_t* file, uint32_t present, uint32_t capacity, std::vector<uint8_t>& out) {
+using Unpacker = uint32_t (*)(const uint8_t*, uint32_t, uint8_t*, uint32_t);
+
+// Each buffer is made anew for each unpacker, at the same size: where the
+// buffers lie decides nothing but whether the data move, and that both
+// decide alike.
+uint32_t unpack_apart(Unpacker unpack, const uint8_t* file, uint32_t present, uint32_t capacity,
+                      std::vector<uint8_t>& out) {
     std::vector<uint8_t> source(file, file + present);
     out.assign(capacity, 0);
-    return unpack_rnc(source.data(), present, out.data(), capacity);
+    uint32_t result = unpack(source.data(), present, out.data(), capacity);
+    if (present > 0 && std::memcmp(source.data(), file, present) != 0) std::abort();  // the source stays
+    return result;
 }
 
-uint32_t unpack_in_place(const uint8_t* file, uint32_t present, uint32_t capacity, std::vector<uint8_t>& out) {
+uint32_t unpack_in_place(Unpacker unpack, const uint8_t* file, uint32_t present, uint32_t capacity,
+                         std::vector<uint8_t>& out) {
     out.assign(capacity, 0);
     if (present > 0) std::memcpy(out.data(), file, present);
-    return unpack_rnc(out.data(), present, out.data(), capacity);
+    return unpack(out.data(), present, out.data(), capacity);
 }
 
 }  // namespace
@@ -35,10 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t available = uint32_t(std::min<size_t>(in.size, ROOM_LIMIT));
     const uint32_t present = std::min(wanted, available);
 
-    std::vector<uint8_t> apart, in_place;
-    const uint32_t a = unpack_apart(in.data, present, room, apart);
+    std::vector<uint8_t> apart, in_place, expected;
+    const uint32_t a = unpack_apart(unpack_rnc, in.data, present, room, apart);
+    if (unpack_apart(plain::unpack_rnc, in.data, present, room, expected) != a || expected != apart) {
+        std::abort();
+    }
     // In place the buffer holds the bytes present at its start.
-    const uint32_t b = unpack_in_place(in.data, present, std::max(room, present), in_place);
+    const uint32_t b = unpack_in_place(unpack_rnc, in.data, present, std::max(room, present), in_place);
+    if (unpack_in_place(plain::unpack_rnc, in.data, present, std::max(room, present), expected) != b ||
+        expected != in_place) {
+        std::abort();
+    }
 
     // A result is never more than the room given; data without the signature
     // are "not packed" either way. (Where a header lies about its leeway, the

@@ -96,6 +96,7 @@ bool unpack_chunk(RncBitReader& r, RncOutput& out, RncCodes& codes, RncFrontier&
         !read_rnc_code_table(r, codes.lengths)) {
         return false;
     }
+    join_rnc_empty_run_lookup(codes);
     return unpack_commands(r, out, codes, frontier, overlapping);
 }
 

@@ -94,6 +94,30 @@ bool read_rnc_code_table(RncBitReader& r, RncCodeTable& table) {
     return true;
 }
 
+// An index whose run entry stands for an empty run of `r` code bits finds
+// the distance's entry at the index less those bits, whose top `r` bits the
+// lookup does not see: the entry holds only if the distance's code, and the
+// extra bits where they are counted in, lie within the bits that it sees.
+// 24 bits at most in all, as any entry, so that the length still finds its
+// bits in the window.
+void join_rnc_empty_run_lookup(RncCodes& codes) {
+    for (uint32_t i = 0; i < RNC_LOOKUP_SIZE; ++i) {
+        uint32_t run = codes.literal_runs.lookup[i];
+        uint32_t joined = RNC_SLOW;
+        if ((run & (RNC_SLOW | RNC_EXTRA)) == 0 && run >> 16 == 0) {
+            uint32_t r = run & 0xFF;
+            uint32_t distance = codes.distances.lookup[i >> r];
+            uint32_t total = distance & 0xFF;
+            uint32_t below_extra = distance >> 8 & 0x7F;
+            uint32_t seen = (distance & RNC_EXTRA) ? below_extra : total;
+            if ((distance & RNC_SLOW) == 0 && r + seen <= RNC_LOOKUP_BITS && r + total <= 24) {
+                joined = (distance & 0x7FFF0000u) | (below_extra + r) << 8 | (total + r);
+            }
+        }
+        codes.empty_run_distances[i] = joined;
+    }
+}
+
 RncSlowValue decode_rnc_value_slowly(RncBitReader r, const RncCodeTable& table) {
     uint32_t peek = static_cast<uint32_t>(r.bits & 0xFFFF);
     for (const RncSlot& slot : table.slots) {

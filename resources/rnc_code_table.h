@@ -39,7 +39,14 @@ struct RncCodes {
     RncCodeTable literal_runs;
     RncCodeTable distances;
     RncCodeTable lengths;
+    // An empty literal run and the distance behind it in one step, where the
+    // run's code and the distance's code both fit the lookup: entries as a
+    // distance's, counting the run's code bits too; RNC_SLOW elsewhere.
+    std::array<uint32_t, RNC_LOOKUP_SIZE> empty_run_distances;
 };
+
+// The empty-run lookup, from the two lookups it joins: after either changes.
+void join_rnc_empty_run_lookup(RncCodes& codes);
 
 // All slots empty, as at the start of a file.
 void clear_rnc_code_table(RncCodeTable& table);

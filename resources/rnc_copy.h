@@ -88,19 +88,23 @@ template <typename Word>
 }
 
 // ---- Copies that may overshoot --------------------------------------------
-// These write whole 16-byte (or 8-byte) words and so may write up to 15
-// bytes past the `n` they are given; the caller has room there and
-// rewrites or restores those bytes.
+// These write whole 16-byte (or 8-byte) words and so may write up to 31
+// bytes past the `n` they are given (never more than 32 past `to`, or 15
+// past the end); the caller has room there and rewrites or restores those
+// bytes.
 
 [[gnu::always_inline]] inline void rnc_copy16(uint8_t* to, const uint8_t* from) {
     rnc_store(to, rnc_load<__uint128_t>(from));
 }
 
-// A literal run; `from` lies wholly behind `to` or 16 bytes or more ahead
-// of it, and has 16 bytes to read past `n`.
+// A literal run, in 16-byte words from the first on, each read before it is
+// written: right wherever `from` lies behind `to` or 16 bytes or more ahead
+// of it. It reads and writes 32 bytes at least, so that a run of up to 32
+// takes no branch.
 [[gnu::always_inline]] inline void rnc_copy_literals_over(uint8_t* to, const uint8_t* from, uint32_t n) {
     rnc_copy16(to, from);
-    for (uint32_t i = 16; i < n; i += 16) rnc_copy16(to + i, from + i);
+    rnc_copy16(to + 16, from + 16);
+    for (uint32_t i = 32; i < n; i += 16) rnc_copy16(to + i, from + i);
 }
 
 // A match as if copied byte by byte forwards. Short distances are rare
@@ -108,8 +112,10 @@ template <typename Word>
 [[gnu::always_inline]] inline void rnc_copy_match_over(uint8_t* to, uint32_t distance, uint32_t n) {
     const uint8_t* from = to - distance;
     if (distance >= 16) [[likely]] {
+        // 32 bytes at least, as the literals.
         rnc_copy16(to, from);
-        for (uint32_t i = 16; i < n; i += 16) rnc_copy16(to + i, from + i);
+        rnc_copy16(to + 16, from + 16);
+        for (uint32_t i = 32; i < n; i += 16) rnc_copy16(to + i, from + i);
     } else if (distance >= 8) {
         for (uint32_t i = 0; i < n; i += 8) rnc_store(to + i, rnc_load<uint64_t>(from + i));
     } else {

@@ -7,10 +7,9 @@
 
 namespace {
 
-// Bytes of packed data a command may fetch past where it starts, and of
-// output it may touch past its end (the frontier's two blocks).
-constexpr uint32_t INPUT_MARGIN = 20;
-constexpr uint32_t OUTPUT_MARGIN = 32;
+// Bytes of packed data a command may read past where it starts: its
+// fetches and the literal copy's whole words.
+constexpr uint32_t INPUT_MARGIN = 40;
 
 [[gnu::always_inline]] inline uint64_t load_word64(const uint8_t* p) {
     uint64_t w;
@@ -24,15 +23,16 @@ constexpr uint32_t OUTPUT_MARGIN = 32;
 // stream's next bits fetched early, so that a later fetch ORs the same
 // values over them. That holds while nothing writes over packed data from
 // the plain reader's position on, which is why, in place, the output stays
-// behind that position.
+// behind that position. Pointers rather than offsets, here and for the
+// output: the loop then needs no base address in a register but the codes'.
 struct Window {
     uint64_t bits;
     uint32_t avail;
-    uint32_t next;
+    const uint8_t* next;  // the next word to fetch
 };
 
-[[gnu::always_inline]] inline void refill(Window& w, const uint8_t* input) {
-    w.bits |= load_word64(input + w.next) << (w.avail & 63);
+[[gnu::always_inline]] inline void refill(Window& w) {
+    w.bits |= load_word64(w.next) << (w.avail & 63);
     w.next += 6 - (w.avail >> 3 & 6);
     w.avail |= 48;
 }
@@ -44,99 +44,138 @@ struct Window {
     return value;
 }
 
-// The offset of the word the plain reader loaded last: the bits on hand,
-// less whole words fetched ahead.
-[[gnu::always_inline]] inline uint32_t plain_position(const Window& w) { return w.next - 2 * (w.avail >> 4); }
+// The word the plain reader loaded last: the bits on hand, less whole words
+// fetched ahead.
+[[gnu::always_inline]] inline const uint8_t* plain_position(const Window& w) {
+    return w.next - 2 * (w.avail >> 4);
+}
+
+uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
 
 // Every check of a command comes before its first write, so that a
 // command that cannot run here leaves nothing behind: the exact way runs it
 // again from its start.
 template <bool Overlapping>
-void run(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_t& commands,
+[[gnu::always_inline]] inline void run(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_t& commands,
          RncFrontier& frontier) {
     if (reader.exact || reader.size < INPUT_MARGIN) return;
     // Locals, all of them: the output's byte stores could alias anything
-    // read through a reference.
+    // read through a reference. The lookups stay behind `codes`, whose
+    // arrays lie at fixed offsets from it.
     const uint8_t* const input = reader.input;
-    const uint32_t input_limit = reader.size - INPUT_MARGIN;
+    const uintptr_t input_limit = address(input + reader.size - INPUT_MARGIN);
     uint8_t* const out = output.data;
-    const uint64_t out_size = output.size;
-    const uint32_t* const literal_runs = codes.literal_runs.lookup.data();
-    const uint32_t* const distances = codes.distances.lookup.data();
-    const uint32_t* const lengths = codes.lengths.lookup.data();
+    const uintptr_t out_end = address(out + output.size);
     constexpr uint32_t MASK = RNC_LOOKUP_SIZE - 1;
 
-    Window w{reader.bits, reader.avail, reader.next};
-    uint32_t produced = output.produced;
+    Window w{reader.bits, reader.avail, input + reader.next};
+    uint8_t* to = out + output.produced;
+    uint8_t* const first_to = to;
+    uintptr_t saved_end = address(out + frontier.saved_to);
     uint32_t left = commands == 0 ? 65536 : commands;
-    RncFrontier f = frontier;
-    const uint32_t first_produced = produced;
-    while (w.next <= input_limit && left > 1) {
-        Window start = w;
-        refill(w, input);
-        // Runs short enough for their extra bits to fit the lookup: the
-        // run's length is on the way to the next bits, so it comes in one
-        // step.
-        uint32_t entry = literal_runs[w.bits & MASK];
-        uint32_t run = entry >> 16;
-        w.bits >>= entry & 63;
-        w.avail -= entry & 0xFF;
-        uint32_t position = plain_position(w);
-        if ((entry & (RNC_SLOW | RNC_EXTRA)) || uint64_t{position} + run > input_limit) [[unlikely]] {
-            w = start;
-            break;
+    while (address(w.next) <= input_limit && left > 1) {
+        Window start = w;  // for a command left to the exact way
+        refill(w);
+        uint32_t index = static_cast<uint32_t>(w.bits & MASK);
+        uint32_t joined = codes.empty_run_distances[index];
+        uint32_t entry = codes.literal_runs.lookup[index];
+        uint32_t run = 0;
+        // Where no literal run stands, still an address to copy 32 bytes
+        // from: the match writes over them.
+        const uint8_t* literals = w.next;
+        uint32_t distance_entry = joined;
+        if (joined & RNC_SLOW) {
+            // Runs short enough for their extra bits to fit the lookup: the
+            // run's length is on the way to the next bits, so it comes in
+            // one step.
+            run = entry >> 16;
+            w.bits >>= entry & 63;
+            w.avail -= entry & 0xFF;
+            literals = plain_position(w);
+            if ((entry & (RNC_SLOW | RNC_EXTRA)) || address(literals) + run > input_limit) [[unlikely]] {
+                w = start;
+                break;
+            }
+            // The literal bytes stand where the plain reader loaded its last
+            // word; that word held no bits, and the bits go on behind the
+            // bytes. Worked out, fetch included, before it is known whether
+            // there are bytes at all.
+            Window behind{w.bits & ((uint64_t{1} << (w.avail & 15)) - 1), w.avail & 15, literals + run};
+            refill(behind);
+            if (run != 0) w = behind;
+            refill(w);
+            distance_entry = codes.distances.lookup[w.bits & MASK];
         }
-        // The literal bytes stand where the plain reader loaded its last
-        // word; that word held no bits, and the bits go on behind the
-        // bytes. Worked out, fetch included, before it is known whether
-        // there are bytes at all.
-        Window behind{w.bits & ((uint64_t{1} << (w.avail & 15)) - 1), w.avail & 15, position + run};
-        refill(behind, input);
-        if (run != 0) w = behind;
-        refill(w, input);
-        uint32_t distance_entry = distances[w.bits & MASK];
         uint32_t distance = take(w, distance_entry) + 1;
-        uint32_t length_entry = lengths[w.bits & MASK];
+        uint32_t length_entry = codes.lengths.lookup[w.bits & MASK];
         uint32_t length = take(w, length_entry) + 2;
 
-        uint64_t at = uint64_t{produced} + run;
-        uint64_t limit = out_size;
-        if constexpr (Overlapping) {
-            // Packed bytes from the plain reader's position on are still to
-            // be read.
-            uintptr_t unread = reinterpret_cast<uintptr_t>(input) + plain_position(w);
-            uintptr_t base = reinterpret_cast<uintptr_t>(out);
-            if (unread < base + limit) limit = unread > base ? unread - base : 0;
-        }
-        if (((distance_entry | length_entry) & RNC_SLOW) || distance > at ||
-            at + length + OUTPUT_MARGIN > limit) [[unlikely]] {
+        uint8_t* match = to + run;
+        uintptr_t reach = address(match) + length + RNC_FRONTIER_REACH;
+        bool beyond = reach > out_end;
+        if constexpr (Overlapping) beyond |= reach > address(plain_position(w));
+        if (((distance_entry | length_entry) & RNC_SLOW) || distance > address(match) - address(out) ||
+            beyond) [[unlikely]] {
             w = start;
             break;
         }
-        uint32_t match_at = static_cast<uint32_t>(at);
-        save_rnc_frontier(f, out, match_at + length);
-        rnc_copy_literals_over(out + produced, input + position, run);
-        rnc_copy_match_over(out + match_at, distance, length);
-        produced = match_at + length;
+        if (reach > saved_end) [[unlikely]] {
+            uint32_t end = static_cast<uint32_t>(match + length - out);
+            saved_end = address(out + save_rnc_frontier(frontier, out, output.size, end));
+        }
+        rnc_copy_literals_over(to, literals, run);
+        rnc_copy_match_over(match, distance, length);
+        to = match + length;
         --left;
     }
     // The exact way wants a clean window of at least 16 bits.
     reader.bits = w.bits & ((uint64_t{1} << w.avail) - 1);
     reader.avail = w.avail;
-    reader.next = w.next;
+    reader.next = static_cast<uint32_t>(w.next - input);
     if (reader.avail < 16) rnc_fill(reader);
+    uint32_t produced = static_cast<uint32_t>(to - out);
     output.produced = produced;
     commands = static_cast<uint16_t>(left);
-    if (produced != first_produced) frontier = f;
+    if (to != first_to) frontier.written_to = produced + RNC_FRONTIER_REACH;
 }
+
+using Run = void (*)(RncBitReader&, RncOutput&, const RncCodes&, uint16_t&, RncFrontier&);
+
+void run_separate(RncBitReader& r, RncOutput& o, const RncCodes& c, uint16_t& n, RncFrontier& f) {
+    run<false>(r, o, c, n, f);
+}
+void run_in_place(RncBitReader& r, RncOutput& o, const RncCodes& c, uint16_t& n, RncFrontier& f) {
+    run<true>(r, o, c, n, f);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Shifts by a count in any register and masks without a constant: the loop
+// is mostly shifts by lengths just looked up, and frees the count register.
+[[gnu::target("bmi2")]] void run_separate_bmi2(RncBitReader& r, RncOutput& o, const RncCodes& c, uint16_t& n,
+                                               RncFrontier& f) {
+    run<false>(r, o, c, n, f);
+}
+[[gnu::target("bmi2")]] void run_in_place_bmi2(RncBitReader& r, RncOutput& o, const RncCodes& c, uint16_t& n,
+                                               RncFrontier& f) {
+    run<true>(r, o, c, n, f);
+}
+bool has_bmi2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi2");
+}
+#else
+bool has_bmi2() { return false; }
+#define run_separate_bmi2 run_separate
+#define run_in_place_bmi2 run_in_place
+#endif
 
 }  // namespace
 
 void run_fast_rnc_commands(RncBitReader& reader, RncOutput& output, const RncCodes& codes,
                            uint16_t& commands, RncFrontier& frontier, bool overlapping) {
-    if (overlapping) {
-        run<true>(reader, output, codes, commands, frontier);
-    } else {
-        run<false>(reader, output, codes, commands, frontier);
-    }
+    // Chosen once, on first use: no order of start-up matters.
+    static const bool bmi2 = has_bmi2();
+    static const Run separate = bmi2 ? run_separate_bmi2 : run_separate;
+    static const Run in_place = bmi2 ? run_in_place_bmi2 : run_in_place;
+    (overlapping ? in_place : separate)(reader, output, codes, commands, frontier);
 }
