@@ -76,12 +76,12 @@ template <bool Overlapping>
     while (address(w.next) <= input_limit && left > 1) {
         Window start = w;  // for a command left to the exact way
         refill(w);
+        // Most commands without literals find their distance in the same
+        // step as their empty run; the others take the run first.
         uint32_t index = static_cast<uint32_t>(w.bits & MASK);
         uint32_t joined = codes.empty_run_distances[index];
         uint32_t entry = codes.literal_runs.lookup[index];
         uint32_t run = 0;
-        // Where no literal run stands, still an address to copy 32 bytes
-        // from: the match writes over them.
         const uint8_t* literals = w.next;
         uint32_t distance_entry = joined;
         if (joined & RNC_SLOW) {
@@ -102,8 +102,11 @@ template <bool Overlapping>
             // there are bytes at all.
             Window behind{w.bits & ((uint64_t{1} << (w.avail & 15)) - 1), w.avail & 15, literals + run};
             refill(behind);
-            if (run != 0) w = behind;
-            refill(w);
+            if (run != 0) {
+                w = behind;
+            } else {
+                refill(w);
+            }
             distance_entry = codes.distances.lookup[w.bits & MASK];
         }
         uint32_t distance = take(w, distance_entry) + 1;
@@ -123,7 +126,7 @@ template <bool Overlapping>
             uint32_t end = static_cast<uint32_t>(match + length - out);
             saved_end = address(out + save_rnc_frontier(frontier, out, output.size, end));
         }
-        rnc_copy_literals_over(to, literals, run);
+        if (run != 0) rnc_copy_literals_over(to, literals, run);
         rnc_copy_match_over(match, distance, length);
         to = match + length;
         --left;
