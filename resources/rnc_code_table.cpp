@@ -22,6 +22,10 @@ constexpr uint32_t entry_for(uint32_t value, uint32_t below_extra, uint32_t tota
 
 // Every index that begins with `code` (of `length` bits) gets the entry.
 void fill_entries(RncCodeTable& table, uint32_t code, uint32_t length, uint32_t entry) {
+    if (length == 0) {
+        table.lookup.fill(entry);  // an empty slot: every index, as one block
+        return;
+    }
     for (uint32_t p = code; p < RNC_LOOKUP_SIZE; p += 1u << length) table.lookup[p] = entry;
 }
 

@@ -1,6 +1,7 @@
 // The unpacker's copies: literal runs and matches, in machine words, never
 // touching a byte outside the `n` they are given. Inline: one per command.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -107,8 +108,10 @@ template <typename Word>
     for (uint32_t i = 32; i < n; i += 16) rnc_copy16(to + i, from + i);
 }
 
-// A match as if copied byte by byte forwards. Short distances are rare
-// enough to take the exact copy.
+// A match as if copied byte by byte forwards. Below 16 bytes of distance
+// the match repeats a pattern shorter than a word: the pattern is made once
+// in a register, then stored again and again at a step that keeps its
+// phase, so that no load waits for a store just made.
 [[gnu::always_inline]] inline void rnc_copy_match_over(uint8_t* to, uint32_t distance, uint32_t n) {
     const uint8_t* from = to - distance;
     if (distance >= 16) [[likely]] {
@@ -117,8 +120,24 @@ template <typename Word>
         rnc_copy16(to + 16, from + 16);
         for (uint32_t i = 32; i < n; i += 16) rnc_copy16(to + i, from + i);
     } else if (distance >= 8) {
-        for (uint32_t i = 0; i < n; i += 8) rnc_store(to + i, rnc_load<uint64_t>(from + i));
-    } else {
+        // The 16 bytes from `from` hold the pattern and then bytes not yet
+        // written; each store's tail is written over by the next one, and the
+        // last one's lies past the end.
+        // Two stores cover 24 bytes at least, with no branch.
+        __uint128_t pattern = rnc_load<__uint128_t>(from);
+        rnc_store(to, pattern);
+        rnc_store(to + distance, pattern);
+        for (uint32_t i = 2 * distance; i < n; i += distance) rnc_store(to + i, pattern);
+    } else if constexpr (std::endian::native == std::endian::big) {
         rnc_copy_match(to, distance, n);
+    } else {
+        // The pattern's bytes, repeated to fill a word, stored at the largest
+        // multiple of the distance that a word holds.
+        uint64_t pattern = rnc_load<uint64_t>(from) & ((uint64_t{1} << (8 * distance)) - 1);
+        for (uint32_t shift = 8 * distance; shift < 64; shift *= 2) pattern |= pattern << shift;
+        // Four stores cover 23 bytes at least, with no branch.
+        uint32_t step = 8 / distance * distance;
+        for (uint32_t i = 0; i < 4 * step; i += step) rnc_store(to + i, pattern);
+        for (uint32_t i = 4 * step; i < n; i += step) rnc_store(to + i, pattern);
     }
 }
