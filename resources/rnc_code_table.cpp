@@ -1,6 +1,7 @@
 #include "resources/rnc_code_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -20,27 +21,43 @@ constexpr uint32_t entry_for(uint32_t value, uint32_t below_extra, uint32_t tota
     return value << 16 | below_extra << 8 | total;
 }
 
+// A lookup of `bits` index bits over the slots: the table's own, or a
+// narrower one for where other bits stand before the code.
+struct View {
+    uint32_t* lookup;
+    uint32_t bits;
+};
+
+// Every index: a few by hand, then the filled part copied over the rest,
+// doubling, in a few block copies.
+void fill_all(View v, uint32_t entry) {
+    const uint32_t size = 1u << v.bits;
+    uint32_t filled = size < 16 ? size : 16;
+    for (uint32_t p = 0; p < filled; ++p) v.lookup[p] = entry;
+    for (; filled < size; filled *= 2) std::memcpy(v.lookup + filled, v.lookup, filled * sizeof *v.lookup);
+}
+
 // Every index that begins with `code` (of `length` bits) gets the entry.
-void fill_entries(RncCodeTable& table, uint32_t code, uint32_t length, uint32_t entry) {
+void fill_entries(View v, uint32_t code, uint32_t length, uint32_t entry) {
     if (length == 0) {
-        table.lookup.fill(entry);  // an empty slot: every index, as one block
+        fill_all(v, entry);  // an empty slot
         return;
     }
-    for (uint32_t p = code; p < RNC_LOOKUP_SIZE; p += 1u << length) table.lookup[p] = entry;
+    for (uint32_t p = code; p < 1u << v.bits; p += 1u << length) v.lookup[p] = entry;
 }
 
 // A slot's entries; where its extra bits fit the lookup too, one entry per
 // extra value, holding the value itself. As many stores either way.
-void fill_slot(RncCodeTable& table, const RncSlot& slot) {
+void fill_slot(View v, const RncSlot& slot) {
     uint32_t extra = extra_bits_of(slot.symbol);
     uint32_t base = base_of(slot.symbol);
     uint32_t total = slot.length + extra;
-    if (total > RNC_LOOKUP_BITS) {
-        fill_entries(table, slot.code, slot.length, entry_for(base, slot.length, total) | RNC_EXTRA);
+    if (total > v.bits) {
+        fill_entries(v, slot.code, slot.length, entry_for(base, slot.length, total) | RNC_EXTRA);
         return;
     }
     for (uint32_t e = 0; e < 1u << extra; ++e) {
-        fill_entries(table, slot.code | e << slot.length, total, entry_for(base + e, total, total));
+        fill_entries(v, slot.code | e << slot.length, total, entry_for(base + e, total, total));
     }
 }
 
@@ -48,23 +65,25 @@ void fill_slot(RncCodeTable& table, const RncSlot& slot) {
 // Filling from the last reachable slot back to the first leaves each entry
 // with the first slot that matches it; where a code too long for the lookup
 // could match first, only the slots themselves can tell.
-void build_lookup(RncCodeTable& table) {
+void build_view(const std::array<RncSlot, 16>& slots, View v) {
     uint32_t reachable = 0;
-    while (reachable < 16 && table.slots[reachable].length != 0) ++reachable;
+    while (reachable < 16 && slots[reachable].length != 0) ++reachable;
     if (reachable < 16) {
-        fill_slot(table, table.slots[reachable]);
+        fill_slot(v, slots[reachable]);
     } else {
-        table.lookup.fill(RNC_SLOW);
+        fill_all(v, RNC_SLOW);
     }
     for (uint32_t i = reachable; i-- > 0;) {
-        const RncSlot& slot = table.slots[i];
-        if (slot.length > RNC_LOOKUP_BITS) {
-            table.lookup[slot.code & (RNC_LOOKUP_SIZE - 1)] = RNC_SLOW;
+        const RncSlot& slot = slots[i];
+        if (slot.length > v.bits) {
+            v.lookup[slot.code & ((1u << v.bits) - 1)] = RNC_SLOW;
             continue;
         }
-        fill_slot(table, slot);
+        fill_slot(v, slot);
     }
 }
+
+void build_lookup(RncCodeTable& table) { build_view(table.slots, View{table.lookup.data(), RNC_LOOKUP_BITS}); }
 
 }  // namespace
 
@@ -98,27 +117,37 @@ bool read_rnc_code_table(RncBitReader& r, RncCodeTable& table) {
     return true;
 }
 
-// An index whose run entry stands for an empty run of `r` code bits finds
-// the distance's entry at the index less those bits, whose top `r` bits the
-// lookup does not see: the entry holds only if the distance's code, and the
-// extra bits where they are counted in, lie within the bits that it sees.
-// 24 bits at most in all, as any entry, so that the length still finds its
-// bits in the window.
+// The indices that begin with the empty run's code (`r` bits) find the
+// distance in the bits behind it: in a lookup of the distances narrower by
+// `r` bits, built from the slots, so that a code longer than it sees is
+// still known to come first where it may. Entries as the distance's,
+// counting the run's code bits too; 24 bits at most in all, as any entry,
+// so that the length still finds its bits in the window. Indices that
+// another run slot takes first, or that no code reaches, keep RNC_SLOW:
+// they take the usual way.
 void join_rnc_empty_run_lookup(RncCodes& codes) {
-    for (uint32_t i = 0; i < RNC_LOOKUP_SIZE; ++i) {
-        uint32_t run = codes.literal_runs.lookup[i];
-        uint32_t joined = RNC_SLOW;
-        if ((run & (RNC_SLOW | RNC_EXTRA)) == 0 && run >> 16 == 0) {
-            uint32_t r = run & 0xFF;
-            uint32_t distance = codes.distances.lookup[i >> r];
-            uint32_t total = distance & 0xFF;
-            uint32_t below_extra = distance >> 8 & 0x7F;
-            uint32_t seen = (distance & RNC_EXTRA) ? below_extra : total;
-            if ((distance & RNC_SLOW) == 0 && r + seen <= RNC_LOOKUP_BITS && r + total <= 24) {
-                joined = (distance & 0x7FFF0000u) | (below_extra + r) << 8 | (total + r);
-            }
+    codes.empty_run_distances.fill(RNC_SLOW);
+    const RncCodeTable& runs = codes.literal_runs;
+    const RncSlot* empty_run = nullptr;
+    for (const RncSlot& slot : runs.slots) {
+        if (slot.length == 0) break;  // it matches anything: no slot behind it is reached
+        if (slot.symbol == 0) {
+            empty_run = &slot;
+            break;
         }
-        codes.empty_run_distances[i] = joined;
+    }
+    if (empty_run == nullptr || empty_run->length >= RNC_LOOKUP_BITS) return;
+    const uint32_t r = empty_run->length;
+    const uint32_t expected = r << 8 | r;  // value 0, no extra bits
+    std::array<uint32_t, RNC_LOOKUP_SIZE / 2> narrow;
+    build_view(codes.distances.slots, View{narrow.data(), RNC_LOOKUP_BITS - r});
+    for (uint32_t j = 0; j < RNC_LOOKUP_SIZE >> r; ++j) {
+        uint32_t i = empty_run->code | j << r;
+        uint32_t distance = narrow[j];
+        uint32_t total = distance & 0xFF;
+        if (runs.lookup[i] != expected || (distance & RNC_SLOW) || r + total > 24) continue;
+        uint32_t below_extra = distance >> 8 & 0x7F;
+        codes.empty_run_distances[i] = (distance & 0x7FFF0000u) | (below_extra + r) << 8 | (total + r);
     }
 }
 
