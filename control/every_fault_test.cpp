@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A complete installation with backups, run again and again with exactly one
 // file operation failing, and cut off by kill -9 at random moments: whatever
 // happens, no original of the game is lost, the restore script brings back

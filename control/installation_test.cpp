@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole installations in the demo world, and the ways a run is interrupted.
 #include <numeric>
 

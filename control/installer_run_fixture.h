@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs kest-install on the headless host in a demo world and reads back what
 // it left: exit status, console output, trace, dumps and files.
 #pragma once

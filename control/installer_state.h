@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer's shared variables: one set of globals with program lifetime.
 #pragma once
 #include <cstdint>

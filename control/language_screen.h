@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title screen's choice of language: a frame around the flag under the
 // pointer or picked with E and F; a click or Enter confirms it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bilingual message catalogue. Texts are compared as pointers where the
 // screens must tell messages apart, so always hand out the stored pointer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console phase: the four screen data files, their checks once loaded,
 // and the switch N.
 #include "control/installer_run_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/backup.h"
 
 #include "engine/engine_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer's answer to DOS critical errors: it notes what happened in the
 // installer's state and lets the failing operation return.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A scratch world for the engine: drive A holds the installer's directory
 // (with datadisk/), drive C the game in C:\KEST, the engine's own handler
 // installed, and B_SCREEN and the BackBuffer owned by the test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/install_report.h"
 
 bool drive_error_raised() {

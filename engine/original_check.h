@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whether the original game is installed where the user said: its map files
 // are counted in the install directory's "data" directory.
 #pragma once

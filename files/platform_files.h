@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the file layer needs of the host's file system. The layer hands over
 // paths already split by the DOS rules; the host resolves them against its own
 // directories, runs the call and says how it went. Implemented in host/.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The reader of the installer's record of added files on any bytes. A record
 // it takes, written out again line by line as the installer writes it, reads
 // back the same; the file name made from its directory is one plain name.

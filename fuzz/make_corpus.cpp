@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/:
 // small files of the demo world, the unpacker's worked example, and scripts,
 // plans and paths of the kind the tests use. Run it after a change of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The restore-script reader on any bytes, DOS's wildcards on the names it
 // reads, and the restore planned from it in a small game directory with a
 // backup, links out of it and into it, and a file beside it: whatever the script says,

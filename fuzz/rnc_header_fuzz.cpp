@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The packed-header reader on any bytes: it reads only what it is given and
 // answers the fields as they stand in the bytes.
 #include <cstdlib>

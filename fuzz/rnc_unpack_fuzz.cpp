@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The unpacker on any bytes, into a separate buffer and in place, with the
 // room and the bytes present taken from the input. Buffers are exactly as
 // large as the call is told, so a read or write beyond them is caught.

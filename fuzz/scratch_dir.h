@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A directory of the fuzzing process's own, made once and removed when the
 // process ends normally; targets that need files work in it.
 #pragma once

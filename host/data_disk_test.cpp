@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data disk looked for under mount points given as a list of roots.
 #include "host/data_disk.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pictures of the indexed display as RGB PNG files.
 #pragma once
 #include <cstdint>

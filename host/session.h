@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run as the host sees it: the trace, the count of steps and the request
 // to end the program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The outside of kest-install, run as a user runs it: options and paths on
 // the command line, refused settings, no display, the data disk and the
 // game's drive found without help, and failures put in front of a person

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kest-rnc: packs, unpacks and describes RNC method-1 files.
 #include <cstdio>
 #include <cstring>

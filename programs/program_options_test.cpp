@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // --help and --version of the tools, and kest-mkdemo's refusal of options.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The resource list: the installer's own data files and its two large buffers.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // RNC method-1 packed data: header layout and the unpacker.
 #pragma once
 #include <cstdint>

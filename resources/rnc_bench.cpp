@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Unpacking speed of packed files, in place and into a separate buffer,
 // beside zlib's inflate (level 9 data) and libdeflate (level 12 data) of the
 // same files, then a table of the speed ratios.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The unpacker's bit reader. The packed stream is a run of 16-bit
 // little-endian words, least significant bit first, with literal bytes
 // standing exactly where the next word would be fetched. The plain reader

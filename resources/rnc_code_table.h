@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One of a chunk's three codes: the sixteen slots the stream describes, and
 // a lookup by the next bits of the stream built from them.
 #pragma once

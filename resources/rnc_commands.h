@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The packer's LZ77 parse: literal runs, each followed by a match, the
 // last one by nothing.
 #pragma once

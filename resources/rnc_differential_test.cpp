@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The unpacker against the plain one it replaced: one slot searched after
 // the other, 16 bits fetched at a time, matches copied byte by byte. On
 // every stream, sound or damaged, separate or in place, both must give the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The commands of a chunk where they are far from every edge: far enough
 // from the ends of the packed data that every fetch may take 8 bytes, from
 // the end of the output that copies may write whole words past their end,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Hash chains over the packer's 32 KiB window.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in 3 x 6 font on a 4-pixel advance.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the screen code needs of the host's display (the video BIOS and the
 // VGA frame on the original machine). Implemented in host/.
 #pragma once

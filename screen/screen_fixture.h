@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A BackBuffer, a title picture and a clean display for the drawing tests.
 #pragma once
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs of kest-install on the batch host in the demo world, set beside
 // the same choices made on the headless host's screens.
 #include <fcntl.h>

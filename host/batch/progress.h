@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lines the batch frontend writes on stderr while entries are installed:
 // one plain line each, or one bar redrawn in place on a terminal.
 #pragma once

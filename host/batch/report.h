@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the batch frontend says on stderr about a run: the text of a report
 // screen, and the closing summary.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every host call of the file layer does first: put the call to the
 // fault plan, then run it and turn errno into a status.
 #pragma once

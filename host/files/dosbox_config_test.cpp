@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drive letters from the DOSBox configuration files of a fake home, the way
 // the user's games see them, and the environment over them.
 #include "host/files/dosbox_config.h"

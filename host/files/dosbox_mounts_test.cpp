@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mount lines read out of the text of DOSBox configuration files.
 #include "host/files/dosbox_mounts.h"
 

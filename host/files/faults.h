@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fault plan of KEST_FAULTS: rules that make file operations fail as
 // though the host had failed them, and volumes with little space.
 #pragma once

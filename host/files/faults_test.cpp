@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fault plan: which operations fail, when, and how much space is left.
 #include <gtest/gtest.h>
 #include <unistd.h>

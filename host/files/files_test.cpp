@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file layer on real directories: DOS paths, lookup by case, drives and
 // the results callers test.
 #include <gtest/gtest.h>

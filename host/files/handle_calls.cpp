@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file layer's calls on open handles.
 #include <sys/stat.h>
 #include <unistd.h>

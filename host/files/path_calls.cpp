@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file layer's calls on paths: every path resolved without regard to
 // case before the call.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The commands of an input script, as read from its text.
 #pragma once
 #include <cstdint>

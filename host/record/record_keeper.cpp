@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keeps the record of added files while the installer runs. Each line reaches
 // the disk before the destination it names is written, so that a run stopped
 // at any point leaves a record that still tells the truth about every file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the 320 x 200 picture sits in the window, and how window positions
 // map to the installer's 640 x 400 layout units.
 #pragma once

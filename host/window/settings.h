@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's settings: KEST_SCALE, KEST_ASPECT and KEST_FULLSCREEN.
 #pragma once
 #include <cstdint>

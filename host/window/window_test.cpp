@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer in a real window on a virtual X display, driven by real X
 // input events and looked at through screenshots of the display.
 #include <dlfcn.h>

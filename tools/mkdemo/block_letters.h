@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bold block letters for the title artwork, drawn cell by cell from a 5 x 7 grid.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Little helpers shared by the content generators.
 #pragma once
 #include <cstdint>

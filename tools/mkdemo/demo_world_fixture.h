@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One demo world per test program, made on first use and removed at exit,
 // with the helpers the tests judge it by.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The world as the installer meets it: the data disk through the file layer,
 // the original installation, sizes, determinism and speed.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stylised kestrel hovering against the dusk: a dark silhouette, rim-lit from below.
 #pragma once
 #include "tools/mkdemo/picture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 320 x 200 picture of palette indices the demo art is painted into.
 #pragma once
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small seeded generator of its own, so that every world is the same byte
 // for byte whatever the standard library's distributions do.
 #pragma once

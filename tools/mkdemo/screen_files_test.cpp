@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer's four screen data files: the art and its formats.
 #include <set>
 

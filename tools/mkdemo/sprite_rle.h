@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer's run-length sprite rows and its 6-byte sprite records.
 #pragma once
 #include <cstdint>

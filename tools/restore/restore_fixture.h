@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Installs the data disk into the demo world with kest-install on the
 // headless host, then runs kest-restore there, and compares whole trees.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What carrying out a restore script would do, worked out before anything is
 // written: DOS's COPY on the host's files, kept inside the game's directory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kest-restore after real installations in the demo world.
 #include <algorithm>
 
