@@ -30,12 +30,14 @@ struct Kind {
 };
 
 // Every operation of the fault plan, with the failures a disk really gives it.
+// clang-format off
 const Kind KINDS[] = {
     {"stat", {"EIO"}},  {"open", {"EIO"}},  {"create", {"EIO", "EROFS"}}, {"read", {"EIO"}},
     {"write", {"EIO", "ENOSPC"}}, {"seek", {"EIO"}}, {"close", {"EIO"}}, {"mkdir", {"EIO"}},
     {"chdir", {"EIO"}}, {"statfs", {"EIO"}}, {"rename", {"EIO"}}, {"flush", {"EIO", "ENOSPC"}},
     {"remove", {"EIO"}},
 };
+// clang-format on
 constexpr size_t KIND_COUNT = std::size(KINDS);
 
 // At most this many indices of each operation and failure are run: the first,

@@ -38,11 +38,13 @@ TEST_P(FullInstallation, InstallsEveryEntryAndSavesTheOriginals) {
     mouse = p.mouse ? "1" : "0";
     // With the mouse, the pointer rests where only the title picture shows.
     const std::string pointer = p.mouse ? "mouse 580 340\nwait 1\ndump " + dump_path("title.raw") + "\n" : "";
+    // clang-format off
     const RunResult r = run(pointer + p.language_keys +
                             "until STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
                             "until STATE_COMPLETE\ndump " + dump_path("marker.raw") + "\n"
                             "until STATE_FINISHED\nwait 1\ndump " + dump_path("end.raw") +
                             "\nkey Y\nkey O\nkey N\nkey SPACE\nkey ENTER\nkey ESC\n");
+    // clang-format on
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_TRUE(r.bad_lines.empty());
 
@@ -210,9 +212,11 @@ TEST_F(Interruptions, EscDuringACopyInstallsOneMoreEntry) {
 // same entry, whose original is not saved a second time.
 TEST_F(Interruptions, DiskPromptRetriesTheSameEntry) {
     faults = "read:*/datadisk/GAME39.DAT:ENOMEDIUM:1,stat:*/datadisk/GAME39.DAT:ENOENT:2";
+    // clang-format off
     const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
                             "until STATE_WAIT_RETRY\ndump " + dump_path("prompt.raw") + "\n"
                             "key SPACE\nwait 3\nkey SPACE\nuntil STATE_FINISHED\nkey ESC\n");
+    // clang-format on
     ASSERT_EQ(0, r.status) << r.err;
     std::vector<const TraceStep*> spaces;
     const TraceStep* prompt = nullptr;

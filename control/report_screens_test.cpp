@@ -87,6 +87,7 @@ TEST_P(ReportScreens, AskAgainThenEnd) {
     EXPECT_EQ("", first_difference(want.pixels, read_bytes(dir / "report.raw")));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportScreens,
     testing::Values(
@@ -112,5 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"DiskFullFrench", true, "", "space:*/c/KEST/*.EXE:300000", keep_game, "STATE_DISK_FULL",
                    {{88, 224, 66, "PAS ASSEZ D'ESPACE DISQUE DISPONIBLE", 18}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

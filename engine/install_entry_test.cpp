@@ -188,6 +188,7 @@ TEST_F(InstallEntryTest, FailingFileStepsLeaveTheEntryWithTheirReport) {
         Language language;
         uint8_t state;
         const char* message;
+    // clang-format off
     } cases[] = {
         {ENTRY_RECONFIG, "read:*/RECONFIG.EXE:EIO:2", LANGUAGE_ENGLISH, STATE_FILE_ERROR, "ERROR WHEN READING FILE"},
         {ENTRY_RECONFIG, "open:*/RECONFIG.EXE:EACCES", LANGUAGE_ENGLISH, STATE_FILE_ERROR, "ERROR WHEN READING FILE"},
@@ -203,6 +204,7 @@ TEST_F(InstallEntryTest, FailingFileStepsLeaveTheEntryWithTheirReport) {
         {ENTRY_MAIN, "statfs:*:EACCES", LANGUAGE_FRENCH, STATE_FILE_ERROR, "ERREUR GENERALE SUR LE LECTEUR"},
         {ENTRY_MAIN, "statfs:*:ENOMEDIUM", LANGUAGE_ENGLISH, STATE_INSERT_DISK, "DISK HAS BEEN REMOVED"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faults);
         ASSERT_EQ(start_files(c.faults), 0);

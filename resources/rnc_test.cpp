@@ -160,6 +160,7 @@ TEST(Unpacker, ChunkCountZeroMeans256Chunks) {
 // behind the rebuilt first one.
 TEST(Unpacker, TablesAndSlotsOfEarlierChunksAreKept) {
     Stream s;
+    // clang-format off
     s.table({1, 2, 2})         // symbol 0 "0", symbol 1 "10", symbol 2 "11"
         .table({1})            // distance value 0: distance 1
         .table({0, 0, 0, 1})   // length values 4..7: lengths 6..9
@@ -173,6 +174,7 @@ TEST(Unpacker, TablesAndSlotsOfEarlierChunksAreKept) {
         .code("11").bits(0, 1).literals("bc")  // run 2 through the kept slot
         .code("0").code("0").bits(3, 2)        // distance 1, length 9
         .code("11").bits(1, 1).literals("def"); // run 3
+    // clang-format on
     Bytes file = s.file(21, 0, 2);
     Unpacked u = unpack_separately(file, 21);
     EXPECT_EQ(u.result, 21u);

@@ -7,6 +7,7 @@
 
 // Row codes, six per glyph, top row first. A row code c stands for the 3-pixel
 // pattern (c / 2 + 1) mod 8, with 4 the left pixel, 2 the middle, 1 the right.
+// clang-format off
 const uint8_t FONT_GLYPHS[FONT_GLYPH_COUNT * 6] = {
     14, 14, 14, 14, 14, 14,  // 32 space
      2,  2,  2, 14,  2, 14,  // 33 !
@@ -105,6 +106,7 @@ const uint8_t FONT_GLYPHS[FONT_GLYPH_COUNT * 6] = {
     14, 14, 14, 14, 12, 14,  // 126 ~
     12, 12, 12, 12, 12, 12,  // 127 block
 };
+// clang-format on
 
 namespace {
 

@@ -245,6 +245,7 @@ TEST_P(BatchFailure, SaysTheReportAndEndsWithOne) {
     EXPECT_EQ(0, r.end->complete);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Reports, BatchFailure,
     testing::Values(
@@ -264,6 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"disk_prompt_left_with_esc", {}, "read:*/datadisk/GAME39.DAT:ENOMEDIUM", nullptr, nullptr,
                 "DISK HAS BEEN REMOVED", "installation not completed: 14 of 69 entries"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(BatchRun, ScreenRunsKeepTheirStatusZero) {
     faults = "space:*/c/*:300000";

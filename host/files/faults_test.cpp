@@ -141,6 +141,7 @@ TEST_F(FaultPlan, InjectedFullDiskWritesNothing) {
 }
 
 TEST_F(FaultPlan, AMalformedPlanIsRefusedOnOneLine) {
+    // clang-format off
     const char* malformed[] = {
         "bogus:*:EIO",      "read:*:EBADF",      "read:*",         "read::EIO",
         "read:*:EIO:0",     "read:*:EIO:x",      "read:*:EIO:2++", "space:*:ten",
@@ -149,6 +150,7 @@ TEST_F(FaultPlan, AMalformedPlanIsRefusedOnOneLine) {
         // A line end in the setting stays out of the one line.
         "read:*:EIO:2\n",  "read:*:EIO\r\n",
     };
+    // clang-format on
     for (const char* plan : malformed) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(start_with_faults(plan), 2) << plan;

@@ -3,6 +3,7 @@
 
 namespace {
 
+// clang-format off
 constexpr UsKey KEYS[] = {
     {"ESC", 0x01, 27, 0},         {"1", 0x02, '1', '!'},        {"2", 0x03, '2', '@'},
     {"3", 0x04, '3', '#'},        {"4", 0x05, '4', '$'},        {"5", 0x06, '5', '%'},
@@ -27,6 +28,7 @@ constexpr UsKey KEYS[] = {
     {"F9", 0x43, 0, 0},           {"F10", 0x44, 0, 0},          {"UP", 0x48, 0, 0},
     {"LEFT", 0x4B, 0, 0},         {"RIGHT", 0x4D, 0, 0},        {"DOWN", 0x50, 0, 0},
 };
+// clang-format on
 
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -14,6 +14,7 @@ struct ScaleCase {
 };
 
 TEST(SdlGeometry, DefaultScaleIsTheLargestWholeScaleWithinNinetyPercent) {
+    // clang-format off
     const ScaleCase cases[] = {
         {1920, 1080, true, 4},  {1920, 1080, false, 4}, {1280, 1024, true, 3},
         {2560, 1440, true, 5},  {2560, 1440, false, 6}, {3840, 2160, true, 8},
@@ -21,6 +22,7 @@ TEST(SdlGeometry, DefaultScaleIsTheLargestWholeScaleWithinNinetyPercent) {
         // Scale 2 with tall pixels needs 640 x 480 within 90 %: 712 x 534 is the least.
         {712, 534, true, 2},    {711, 534, true, 1},    {712, 533, true, 1},
     };
+    // clang-format on
     for (const ScaleCase& c : cases)
         EXPECT_EQ(default_scale(c.w, c.h, c.aspect), c.scale) << c.w << "x" << c.h << " aspect " << c.aspect;
 }

@@ -6,6 +6,7 @@
 
 namespace {
 
+// clang-format off
 constexpr std::pair<SDL_Scancode, uint8_t> SET1_CODES[] = {
     {SDL_SCANCODE_ESCAPE, 0x01},
     {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03}, {SDL_SCANCODE_3, 0x04}, {SDL_SCANCODE_4, 0x05},
@@ -48,6 +49,7 @@ constexpr std::pair<SDL_Scancode, uint8_t> SET1_CODES[] = {
     {SDL_SCANCODE_INSERT, 0x52}, {SDL_SCANCODE_DELETE, 0x53},
     {SDL_SCANCODE_LGUI, 0x5B}, {SDL_SCANCODE_RGUI, 0x5C}, {SDL_SCANCODE_APPLICATION, 0x5D},
 };
+// clang-format on
 
 constexpr std::array<uint8_t, SDL_NUM_SCANCODES> make_table() {
     std::array<uint8_t, SDL_NUM_SCANCODES> table{};

@@ -11,6 +11,7 @@ struct CodeCase {
 };
 
 TEST(SdlScancodes, PhysicalKeysGiveTheirSetOneMakeCodes) {
+    // clang-format off
     const CodeCase cases[] = {
         // The keys the installer reacts to.
         {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_E, 0x12}, {SDL_SCANCODE_Y, 0x15},
@@ -40,6 +41,7 @@ TEST(SdlScancodes, PhysicalKeysGiveTheirSetOneMakeCodes) {
         {SDL_SCANCODE_UNKNOWN, 0}, {SDL_SCANCODE_F13, 0}, {SDL_SCANCODE_AUDIOPLAY, 0},
         {SDL_SCANCODE_KP_EQUALS, 0},
     };
+    // clang-format on
     for (const CodeCase& c : cases)
         EXPECT_EQ(set1_scan_code(c.key), c.code) << SDL_GetScancodeName(c.key);
 }

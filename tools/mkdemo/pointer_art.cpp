@@ -10,6 +10,7 @@
 namespace {
 
 // X outline, o fill, c cap, g glass, s sand, . transparent.
+// clang-format off
 constexpr std::string_view HOURGLASS[] = {
     "XXXXXXXXXXXXX", "XcccccccccccX", "XXXXXXXXXXXXX", ".XgggggggggX.", ".XgsssssssgX.",
     ".XggsssssggX.", "..XgsssssgX..", "..XggsssggX..", "...XgsssgX...", "....XgsgX....",
@@ -17,13 +18,16 @@ constexpr std::string_view HOURGLASS[] = {
     ".XggsssssggX.", ".XgsssssssgX.", ".XsssssssssX.", "XXXXXXXXXXXXX", "XcccccccccccX",
     "XXXXXXXXXXXXX",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::string_view ARROW[] = {
     "X...........", "XX..........", "XoX.........", "XooX........", "XoooX.......",
     "XooooX......", "XoooooX.....", "XooooooX....", "XoooooooX...", "XooooooooX..",
     "XoooooooooX.", "XooooooXXXXX", "XoooXooX....", "XooXXooX....", "XoX..XooX...",
     "XX...XooX...", "X.....XooX..", "......XooX..", ".......XX...",
 };
+// clang-format on
 
 int16_t pixel_for(char c) {
     switch (c) {

@@ -21,6 +21,7 @@ constexpr std::string_view CODE_PATTERNS[] = {
     "\x03\xC2"sv,             "\x2B\xC8"sv,         "\x90"sv,
 };
 
+// clang-format off
 const char* const PROGRAM_TEXTS[] = {
     "KESTRAVOL", "DATA DISK", "Not enough memory to start the game\r\n$",
     "Sound card not found, running silent\r\n$", "Insert the data disk and press a key\r\n$",
@@ -28,6 +29,7 @@ const char* const PROGRAM_TEXTS[] = {
     "HSPR-0-D.DAT", "SOUND-D.DAT", "Press ESC to leave", "Hovering over the valley",
     "runtime error %d at %04X:%04X\r\n", "DOS/4GW protected mode", "SAVE2\\SLOT%d.SAV",
 };
+// clang-format on
 
 void append_code(Bytes& out, Prng& prng, uint32_t end) {
     while (out.size() < end) {
