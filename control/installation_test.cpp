@@ -145,7 +145,8 @@ TEST_P(FullInstallation, InstallsEveryEntryAndSavesTheOriginals) {
 INSTANTIATE_TEST_SUITE_P(Runs, FullInstallation,
                          testing::Values(FullRun{"English", "key ENTER\n", {}, false, true, false},
                                          FullRun{"French", "key F\nkey ENTER\n", {}, true, true, false},
-                                         FullRun{"NoBackupsWithTheMouse", "key ENTER\n", {"/N"}, false, false, true}),
+                                         FullRun{
+                                             "NoBackupsWithTheMouse", "key ENTER\n", {"/N"}, false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct PlaceCase {
@@ -170,8 +171,8 @@ TEST_P(InstallPlace, TheRunEndsInTheInstallDirectory) {
     for (int i = 0; i < 7; ++i) erase_default += "key BACKSPACE\n";
     std::string typed = p.typed;
     if (const size_t at = typed.find('@'); at != std::string::npos) typed.replace(at, 1, dir.string());
-    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\n" + erase_default +
-                            "type " + typed + "\nkey ENTER\nuntil STATE_FINISHED\nkey ESC\n");
+    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\n" + erase_default + "type " + typed +
+                            "\nkey ENTER\nuntil STATE_FINISHED\nkey ESC\n");
     ASSERT_EQ(0, r.status) << r.err;
     ASSERT_TRUE(r.end.has_value());
     EXPECT_EQ(1, r.end->complete);
@@ -189,8 +190,9 @@ using Interruptions = InstallerRun;
 // Esc typed while an entry is being copied: the next poll takes it, that
 // step installs one more entry, and the run ends incomplete.
 TEST_F(Interruptions, EscDuringACopyInstallsOneMoreEntry) {
-    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
-                            "until STATE_INSTALLING\nwait 12\nkey ESC\n");
+    const RunResult r =
+        run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
+            "until STATE_INSTALLING\nwait 12\nkey ESC\n");
     ASSERT_EQ(0, r.status) << r.err;
     ASSERT_GE(r.steps.size(), 3u);
     const TraceStep& last = r.steps.back();
@@ -255,8 +257,9 @@ TEST_F(Interruptions, DiskPromptRetriesTheSameEntry) {
 // directory answers again.
 TEST_F(Interruptions, DiskPromptOnADirectoryEntryCanBeLeft) {
     faults = "create:*/restkes.bat:ENOMEDIUM:1";
-    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
-                            "until STATE_WAIT_RETRY\nkey SPACE\nuntil STATE_FINISHED\nkey ESC\n");
+    const RunResult r =
+        run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
+            "until STATE_WAIT_RETRY\nkey SPACE\nuntil STATE_FINISHED\nkey ESC\n");
     ASSERT_EQ(0, r.status) << r.err;
     bool resumed = false;
     for (const TraceStep& s : r.steps)
@@ -273,9 +276,10 @@ TEST_F(Interruptions, DiskPromptOnADirectoryEntryCanBeLeft) {
 // SIGTERM ends the program as Esc does: through the closing steps, status 0,
 // still leaving the user in the install directory after a complete run.
 TEST_F(Interruptions, SigtermEndsThroughTheClosingSteps) {
-    const RunResult r = run_and_terminate("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
-                                          "until STATE_FINISHED\nwait 999999999\n",
-                                          "state STATE_FINISHED");
+    const RunResult r = run_and_terminate(
+        "key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
+        "until STATE_FINISHED\nwait 999999999\n",
+        "state STATE_FINISHED");
     EXPECT_EQ(0, r.status) << r.err;
     ASSERT_TRUE(r.end.has_value());
     EXPECT_EQ(1, r.end->complete);

@@ -106,10 +106,10 @@ inline void parse_trace(const std::string& text, RunResult& r) {
         in >> word;
         if (word == "step") {
             TraceStep s;
-            in >> s.n >> w2 >> s.frame >> w3 >> s.state >> w4 >> s.next >> w5 >> s.entry >> w6 >>
-                s.count >> w7 >> s.key;
-            if (!in.fail() && w2 == "frame" && w3 == "state" && w4 == "next" && w5 == "entry" &&
-                w6 == "count" && w7 == "key") {
+            in >> s.n >> w2 >> s.frame >> w3 >> s.state >> w4 >> s.next >> w5 >> s.entry >> w6 >> s.count >> w7 >>
+                s.key;
+            if (!in.fail() && w2 == "frame" && w3 == "state" && w4 == "next" && w5 == "entry" && w6 == "count" &&
+                w7 == "key") {
                 r.steps.push_back(s);
                 continue;
             }
@@ -174,14 +174,14 @@ inline fs::path shared_world() {
 
 class InstallerRun : public testing::Test {
 protected:
-    fs::path dir;    // this test's own files
-    fs::path c;      // drive C:, a fresh copy of the world's
-    fs::path disk;   // where the installer starts
+    fs::path dir;   // this test's own files
+    fs::path c;     // drive C:, a fresh copy of the world's
+    fs::path disk;  // where the installer starts
     std::string faults;
     std::string extra_env;  // more NAME=VALUE settings, quoted
     std::string mouse = "0";
     std::vector<std::string> args;
-    Bytes title;     // the title picture as the installer shows it
+    Bytes title;  // the title picture as the installer shows it
 
     void SetUp() override {
         static std::atomic<uint32_t> counter{0};
@@ -219,17 +219,14 @@ protected:
     std::string command(const fs::path& script, const fs::path& trace, const std::string& tag) const {
         std::string cmd = std::string("env -u KEST_FAULTS -u KEST_SCRIPT") +
                           " -u KEST_TRACE -u KEST_MOUSE -u KEST_DRIVE_C -u DISPLAY -u WAYLAND_DISPLAY" +
-                          " KEST_HOST=headless KEST_MOUSE=" + mouse +
-                          " KEST_DRIVE_C=" + quoted(c.string()) +
+                          " KEST_HOST=headless KEST_MOUSE=" + mouse + " KEST_DRIVE_C=" + quoted(c.string()) +
                           " XDG_STATE_HOME=" + quoted(state().string()) +
-                          " KEST_SCRIPT=" + quoted(script.string()) +
-                          " KEST_TRACE=" + quoted(trace.string());
+                          " KEST_SCRIPT=" + quoted(script.string()) + " KEST_TRACE=" + quoted(trace.string());
         if (!faults.empty()) cmd += " KEST_FAULTS=" + quoted(faults);
         if (!extra_env.empty()) cmd += " " + extra_env;
         cmd += " " + quoted(KEST_INSTALL_BIN);
         for (const std::string& a : args) cmd += " " + quoted(a);
-        cmd += " >" + quoted((dir / (tag + ".out")).string()) + " 2>" +
-               quoted((dir / (tag + ".err")).string());
+        cmd += " >" + quoted((dir / (tag + ".out")).string()) + " 2>" + quoted((dir / (tag + ".err")).string());
         return cmd;
     }
 
@@ -249,8 +246,8 @@ protected:
         const fs::path script_file = dir / (tag + ".script");
         write_text(script_file, script);
         const std::string cmd = "cd " + quoted((start.empty() ? disk : start).string()) + " && " +
-                                command(script_file, dir / (tag + ".trace"), tag) +
-                                "; echo $? >" + quoted((dir / (tag + ".status")).string());
+                                command(script_file, dir / (tag + ".trace"), tag) + "; echo $? >" +
+                                quoted((dir / (tag + ".status")).string());
         EXPECT_EQ(0, std::system(cmd.c_str()));
         return collect(tag);
     }
@@ -262,14 +259,12 @@ protected:
         const fs::path script_file = dir / (tag + ".script");
         const fs::path trace = dir / (tag + ".trace");
         write_text(script_file, script);
-        const std::string cmd = "cd " + quoted(disk.string()) + " || exit 1; " +
-                                command(script_file, trace, tag) + " & pid=$!; n=0;" +
-                                " until grep -q " + quoted(trace_text) + " " + quoted(trace.string()) +
-                                " 2>/dev/null || [ $n -ge 2000 ]; do sleep 0.005; n=$((n+1)); done;" +
-                                " kill -TERM $pid; n=0;" +
-                                " while kill -0 $pid 2>/dev/null && [ $n -lt 500 ]; do sleep 0.01; n=$((n+1)); done;" +
-                                " kill -KILL $pid 2>/dev/null; wait $pid; echo $? >" +
-                                quoted((dir / (tag + ".status")).string());
+        const std::string cmd =
+            "cd " + quoted(disk.string()) + " || exit 1; " + command(script_file, trace, tag) + " & pid=$!; n=0;" +
+            " until grep -q " + quoted(trace_text) + " " + quoted(trace.string()) +
+            " 2>/dev/null || [ $n -ge 2000 ]; do sleep 0.005; n=$((n+1)); done;" + " kill -TERM $pid; n=0;" +
+            " while kill -0 $pid 2>/dev/null && [ $n -lt 500 ]; do sleep 0.01; n=$((n+1)); done;" +
+            " kill -KILL $pid 2>/dev/null; wait $pid; echo $? >" + quoted((dir / (tag + ".status")).string());
         EXPECT_EQ(0, std::system(("sh -c " + quoted(cmd)).c_str()));
         return collect(tag);
     }
@@ -312,8 +307,8 @@ inline std::string first_difference(const Bytes& a, const Bytes& b) {
     if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i])
-            return "(" + std::to_string(i % 320) + ", " + std::to_string(i / 320) + "): " +
-                   std::to_string(a[i]) + " vs " + std::to_string(b[i]);
+            return "(" + std::to_string(i % 320) + ", " + std::to_string(i / 320) + "): " + std::to_string(a[i]) +
+                   " vs " + std::to_string(b[i]);
     return "";
 }
 
@@ -338,10 +333,8 @@ inline Comparison compare_around(const Bytes& want, const Bytes& got, const Bloc
         for (int x = 0; x < 320; ++x) {
             const size_t i = size_t(y * 320 + x);
             if (want[i] == got[i]) continue;
-            if (inside(b, x, y))
-                c.differs_inside = true;
-            else if (c.outside.empty())
-                c.outside = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            if (inside(b, x, y)) c.differs_inside = true;
+            else if (c.outside.empty()) c.outside = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
         }
     return c;
 }

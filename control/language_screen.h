@@ -18,5 +18,4 @@ extern uint8_t highlighted_flag;  // the flag framed, which Enter confirms
 void update_language_screen();
 // The halved pointer position lies in the box, both far edges included.
 bool pointer_in_box(uint16_t left, uint16_t top, uint16_t width, uint16_t height);
-void draw_flag_highlight(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
-                         uint8_t colour);
+void draw_flag_highlight(uint16_t left, uint16_t top, uint16_t width, uint16_t height, uint8_t colour);

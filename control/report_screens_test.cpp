@@ -15,7 +15,7 @@ struct ReportCase {
     const char* name;
     friend void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
     bool french;
-    const char* typed;   // script lines typed into the path field
+    const char* typed;  // script lines typed into the path field
     const char* faults;
     void (*shape)(const fs::path& kest);
     const char* report_state;
@@ -41,9 +41,8 @@ TEST_P(ReportScreens, AskAgainThenEnd) {
     // The other language's yes key first: it must do nothing.
     const std::string yes = p.french ? "key Y\nwait 1\nkey O\n" : "key O\nwait 1\nkey Y\n";
     const std::string path = std::string("until STATE_PATH_ENTRY\nwait 1\n") + p.typed + "key ENTER\n";
-    const RunResult r = run(language + path + "until STATE_ASK_AGAIN\nwait 1\ndump " +
-                            dump_path("report.raw") + "\n" + yes + path +
-                            "until STATE_ASK_AGAIN\nkey N\n");
+    const RunResult r = run(language + path + "until STATE_ASK_AGAIN\nwait 1\ndump " + dump_path("report.raw") +
+                            "\n" + yes + path + "until STATE_ASK_AGAIN\nkey N\n");
     ASSERT_EQ(0, r.status) << r.err;
 
     std::vector<const TraceStep*> reports, answers;
@@ -82,7 +81,8 @@ TEST_P(ReportScreens, AskAgainThenEnd) {
 
     Screen want(title);
     for (const Line& l : p.lines) want.centered(l.left, l.right, l.row, l.text, l.colour);
-    want.centered(92, 235, 96, p.french ? "VOULEZ-VOUS RELANCER L'INSTALLATION " : "DO YOU WISH TO INSTALL AGAIN ", 19);
+    want.centered(92, 235, 96, p.french ? "VOULEZ-VOUS RELANCER L'INSTALLATION " : "DO YOU WISH TO INSTALL AGAIN ",
+                  19);
     want.centered(92, 235, 104, p.french ? " OUI / NON ?" : " YES / NO ?", 17);
     EXPECT_EQ("", first_difference(want.pixels, read_bytes(dir / "report.raw")));
 }

@@ -31,11 +31,11 @@
 #include "screen/video.h"
 
 // Manifest entries the tests install.
-constexpr uint16_t ENTRY_RECONFIG = 2;  // plain, into the install directory
-constexpr uint16_t ENTRY_MAIN = 3;      // packed, into the install directory
-constexpr uint16_t ENTRY_MMULTI = 4;    // packed, DATA, two trailing blanks
-constexpr uint16_t ENTRY_HSPR_TAB = 6;  // plain, DATA, not a .DAT
-constexpr uint16_t ENTRY_HSPR_DAT = 7;  // plain, DATA
+constexpr uint16_t ENTRY_RECONFIG = 2;    // plain, into the install directory
+constexpr uint16_t ENTRY_MAIN = 3;        // packed, into the install directory
+constexpr uint16_t ENTRY_MMULTI = 4;      // packed, DATA, two trailing blanks
+constexpr uint16_t ENTRY_HSPR_TAB = 6;    // plain, DATA, not a .DAT
+constexpr uint16_t ENTRY_HSPR_DAT = 7;    // plain, DATA
 constexpr uint16_t ENTRY_SOUND_DAT = 12;  // plain, DATA, one trailing blank
 
 class EngineTest : public testing::Test {
@@ -118,12 +118,8 @@ protected:
         std::ifstream in(root + "/" + below_root, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    bool exists(const std::string& below_root) const {
-        return std::filesystem::exists(root + "/" + below_root);
-    }
-    bool backup_dir_empty() const {
-        return std::filesystem::is_empty(root + "/c/KEST/BACK_KES");
-    }
+    bool exists(const std::string& below_root) const { return std::filesystem::exists(root + "/" + below_root); }
+    bool backup_dir_empty() const { return std::filesystem::is_empty(root + "/c/KEST/BACK_KES"); }
 
     // Installs one entry the way the state machine calls the engine.
     void install(uint16_t index) {

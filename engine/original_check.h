@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr uint8_t MAPS_REQUIRED = 59;   // found maps for success; missing maps for "not installed"
+constexpr uint8_t MAPS_REQUIRED = 59;  // found maps for success; missing maps for "not installed"
 constexpr uint8_t LAST_MAP_NUMBER = 100;
 
 // Sets STATE_INSTALLING, STATE_ORIGINAL_MISSING or STATE_ORIGINAL_INCOMPLETE,

@@ -34,7 +34,7 @@ bool platform_drive_mapped(uint8_t drive);  // 0 for A
 // holds it and its place below that drive's root, or NO_DRIVE and the host
 // path from the root. False for a path on a drive that does not exist.
 bool platform_path_place(const FilePath& path, FilePath* out);
-int8_t platform_start_drive();              // the drive that holds the process's directory, or NO_DRIVE
+int8_t platform_start_drive();  // the drive that holds the process's directory, or NO_DRIVE
 
 HostStatus platform_stat(const FilePath& path);
 HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle);

@@ -27,9 +27,7 @@ namespace {
 std::string drive_c;
 std::string install_dir;
 
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string last_name(const std::string& path) {
     const size_t last = path.find_last_of("/\\");
@@ -95,8 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const fs::path d = scratch_dir() + "/d";
     fs::create_directories(d / "GAMES");
     fs::create_directory_symlink("../../c/KEST", d / "GAMES" / "KEST");
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-        unsetenv((std::string("KEST_DRIVE_") + letter).c_str());
+    for (char letter = 'A'; letter <= 'Z'; ++letter) unsetenv((std::string("KEST_DRIVE_") + letter).c_str());
     setenv("KEST_DRIVE_C", c.c_str(), 1);
     setenv("KEST_DRIVE_D", d.c_str(), 1);
     unsetenv("KEST_FAULTS");

@@ -63,7 +63,8 @@ TEST_F(SessionTest, TheTraceHasOneLinePerStepAndAnEndLine) {
     EXPECT_EQ(trace_text(),
               "step 1 frame 1 state STATE_CHOOSE_LANGUAGE next STATE_PATH_ENTRY entry 0 count 0 key 28\n"
               "step 2 frame 3 state STATE_INSTALLING next STATE_INSTALLING entry 46 count 45 key 0\n"
-              "end complete 1 cwd " + std::string(cwd) + "\n");
+              "end complete 1 cwd " +
+                  std::string(cwd) + "\n");
 }
 
 TEST_F(SessionTest, AnIncompleteRunEndsWithCompleteZero) {
@@ -105,8 +106,10 @@ TEST_F(SessionDeathTest, AnExhaustedScriptKeepsTheTraceLinesWrittenSoFar) {
     EXPECT_EXIT(run(), testing::ExitedWithCode(3), "input script exhausted at line 1");
     const std::string text = trace_text();
     EXPECT_EQ(text.rfind("step 1 frame 0 state STATE_CHOOSE_LANGUAGE", 0), 0u);
-    EXPECT_NE(text.find("\nstep 1000 frame 0 state STATE_CHOOSE_LANGUAGE next STATE_CHOOSE_LANGUAGE entry 0 count 0 key 0\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(
+            "\nstep 1000 frame 0 state STATE_CHOOSE_LANGUAGE next STATE_CHOOSE_LANGUAGE entry 0 count 0 key 0\n"),
+        std::string::npos);
     EXPECT_EQ(text.find("step 1001"), std::string::npos);
     EXPECT_EQ(text.find("end "), std::string::npos);
 }

@@ -78,9 +78,8 @@ TEST_F(MouseTest, SetPositionCapsKeepsZeroOrLessAndIgnoresMinusOneTwice) {
         bool driver_told;
     };
     constexpr Case cases[] = {
-        {700, 500, 638, 398, true}, {0, 100, 320, 100, true}, {100, 0, 100, 200, true},
-        {-5, -7, 320, 200, true},   {-1, -1, 320, 200, false}, {-1, 50, 320, 50, true},
-        {638, 398, 638, 398, true},
+        {700, 500, 638, 398, true}, {0, 100, 320, 100, true}, {100, 0, 100, 200, true},   {-5, -7, 320, 200, true},
+        {-1, -1, 320, 200, false},  {-1, 50, 320, 50, true},  {638, 398, 638, 398, true},
     };
     for (const Case& c : cases) {
         SetUp();

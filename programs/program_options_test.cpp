@@ -45,12 +45,10 @@ protected:
 
     // Runs in `dir`, so that a directory a program writes lands there.
     Outcome run(const std::string& program, const std::string& arguments) const {
-        const std::string command = "cd '" + dir.string() + "' && " + program + " " + arguments +
-                                    " >'" + (dir / "stdout").string() + "' 2>'" +
-                                    (dir / "stderr").string() + "'";
+        const std::string command = "cd '" + dir.string() + "' && " + program + " " + arguments + " >'" +
+                                    (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "stdout"),
-                slurp(dir / "stderr")};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "stdout"), slurp(dir / "stderr")};
     }
 };
 
@@ -93,8 +91,7 @@ TEST_F(ProgramOptions, AnAnswerThatCannotBeWrittenFails) {
                                     (dir / "stderr").string() + "'";
         const int status = std::system(command.c_str());
         EXPECT_EQ(1, WIFEXITED(status) ? WEXITSTATUS(status) : -1) << p.name;
-        EXPECT_EQ(std::string(p.name) + ": cannot write to the standard output\n",
-                  slurp(dir / "stderr"));
+        EXPECT_EQ(std::string(p.name) + ": cannot write to the standard output\n", slurp(dir / "stderr"));
     }
 }
 

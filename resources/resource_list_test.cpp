@@ -141,8 +141,7 @@ TEST_F(ResourceList, RowThatCannotBeOpenedIsCountedAndTheRestLoads) {
     };
     const Case cases[] = {
         {"file missing", "", "data/mtit.dat not found\n1 error(s) occured.exiting.\n"},
-        {"open refused", "open:*/mtit.dat:EACCES",
-         "data/mtit.dat not found\n1 error(s) occured.exiting.\n"},
+        {"open refused", "open:*/mtit.dat:EACCES", "data/mtit.dat not found\n1 error(s) occured.exiting.\n"},
         {"size probe refused", "open:*/mtit.dat:EACCES:2",
          "ERROR opening data/mtit.dat\ndata/mtit.dat not found\n1 error(s) occured.exiting.\n"},
     };
@@ -196,8 +195,7 @@ TEST_F(ResourceList, PackedFilesAndShortReads) {
     put_file("plain.dat", plain);
     ASSERT_EQ(start_with_faults("read:*/plain.dat:EIO:2"), 0);  // the loader's read, not the probe's
 
-    uint8_t *table_buffer = nullptr, *table_end = nullptr, *tiny_buffer = nullptr,
-            *plain_buffer = nullptr;
+    uint8_t *table_buffer = nullptr, *table_end = nullptr, *tiny_buffer = nullptr, *plain_buffer = nullptr;
     LoadEntry list[] = {{"table.dat", &table_buffer, &table_end, 0, 0, 0},
                         {"tiny.dat", &tiny_buffer, nullptr, 0, 0, 0},
                         {"plain.dat", &plain_buffer, nullptr, 0, 0, 0},

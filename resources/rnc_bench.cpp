@@ -141,8 +141,8 @@ void libdeflate_decompress(benchmark::State& state, const Input& in) {
     Bytes out(in.data.size());
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     for (auto _ : state) {
-        libdeflate_result r = libdeflate_deflate_decompress(d, in.deflated.data(), in.deflated.size(),
-                                                            out.data(), out.size(), nullptr);
+        libdeflate_result r = libdeflate_deflate_decompress(d, in.deflated.data(), in.deflated.size(), out.data(),
+                                                            out.size(), nullptr);
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }
@@ -164,7 +164,7 @@ constexpr Method METHODS[] = {{"rnc_separate", rnc_separate},
 std::map<std::string, double> rates;
 
 class RateCollector : public benchmark::ConsoleReporter {
-  public:
+public:
     // No colours, so that a log stays plain text.
     RateCollector() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& reports) override {

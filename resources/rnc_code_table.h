@@ -9,7 +9,7 @@
 
 struct RncSlot {
     uint16_t mask;
-    uint16_t code;  // in stream order
+    uint16_t code;   // in stream order
     uint8_t length;  // 0: empty, matches any bits
     uint8_t symbol;
 };

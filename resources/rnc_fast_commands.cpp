@@ -109,8 +109,8 @@ void run(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_
             uintptr_t base = reinterpret_cast<uintptr_t>(out);
             if (unread < base + limit) limit = unread > base ? unread - base : 0;
         }
-        if (((distance_entry | length_entry) & RNC_SLOW) || distance > at ||
-            at + length + OUTPUT_MARGIN > limit) [[unlikely]] {
+        if (((distance_entry | length_entry) & RNC_SLOW) || distance > at || at + length + OUTPUT_MARGIN > limit)
+            [[unlikely]] {
             w = start;
             break;
         }
@@ -133,8 +133,8 @@ void run(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_
 
 }  // namespace
 
-void run_fast_rnc_commands(RncBitReader& reader, RncOutput& output, const RncCodes& codes,
-                           uint16_t& commands, RncFrontier& frontier, bool overlapping) {
+void run_fast_rnc_commands(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_t& commands,
+                           RncFrontier& frontier, bool overlapping) {
     if (overlapping) {
         run<true>(reader, output, codes, commands, frontier);
     } else {

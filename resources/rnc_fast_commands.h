@@ -21,5 +21,5 @@ struct RncOutput {
 // no match behind it). Stops at the start of the first command it leaves
 // to the exact way, with `commands` counting it and those behind it.
 // `overlapping`: the packed data lie in the output's buffer.
-void run_fast_rnc_commands(RncBitReader& reader, RncOutput& output, const RncCodes& codes,
-                           uint16_t& commands, RncFrontier& frontier, bool overlapping);
+void run_fast_rnc_commands(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_t& commands,
+                           RncFrontier& frontier, bool overlapping);

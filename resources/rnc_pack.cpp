@@ -26,9 +26,7 @@ constexpr std::array<uint16_t, 256> CRC_TABLE = [] {
     return table;
 }();
 
-uint32_t value_symbol(uint32_t value) {
-    return value < 2 ? value : static_cast<uint32_t>(std::bit_width(value));
-}
+uint32_t value_symbol(uint32_t value) { return value < 2 ? value : static_cast<uint32_t>(std::bit_width(value)); }
 
 struct Table {
     RncLengths lengths;

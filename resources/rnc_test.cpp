@@ -74,8 +74,7 @@ struct Unpacked {
 constexpr size_t GUARD = 8;
 
 void expect_guard_intact(const Unpacked& u, size_t capacity, uint8_t fill) {
-    EXPECT_TRUE(std::all_of(u.buffer.begin() + capacity, u.buffer.end(),
-                            [fill](uint8_t b) { return b == fill; }))
+    EXPECT_TRUE(std::all_of(u.buffer.begin() + capacity, u.buffer.end(), [fill](uint8_t b) { return b == fill; }))
         << "written beyond the capacity";
 }
 
@@ -91,8 +90,7 @@ Unpacked unpack_in_place(const Bytes& file, uint32_t capacity, uint8_t fill = 0x
     EXPECT_GE(capacity, file.size());
     Unpacked u{0, Bytes(capacity + GUARD, fill)};
     std::copy(file.begin(), file.end(), u.buffer.begin());
-    u.result = unpack_rnc(u.buffer.data(), static_cast<uint32_t>(file.size()), u.buffer.data(),
-                          capacity);
+    u.result = unpack_rnc(u.buffer.data(), static_cast<uint32_t>(file.size()), u.buffer.data(), capacity);
     expect_guard_intact(u, capacity, fill);
     return u;
 }
@@ -222,8 +220,7 @@ TEST(Unpacker, LeewayDecidesTheRoomNeededInPlace) {
             EXPECT_EQ(u.buffer[275], 0xEE);
             // The moved data begin where they now stand: U + 255 - packed size.
             size_t packed = file.size() - RNC_HEADER_SIZE;
-            EXPECT_TRUE(std::equal(file.begin() + RNC_HEADER_SIZE, file.end(),
-                                   u.buffer.begin() + 275 - packed));
+            EXPECT_TRUE(std::equal(file.begin() + RNC_HEADER_SIZE, file.end(), u.buffer.begin() + 275 - packed));
         } else {
             Bytes untouched(c.capacity + GUARD, 0xEE);
             std::copy(file.begin(), file.end(), untouched.begin());
@@ -310,8 +307,7 @@ TEST(Unpacker, MissingBytesAndMissingRoomAreRefusedUntouched) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes out(16, 0xAA);
-        EXPECT_EQ(unpack_rnc(WORKED_EXAMPLE.data(), c.source_size, out.data(), c.capacity),
-                  RNC_FAILED);
+        EXPECT_EQ(unpack_rnc(WORKED_EXAMPLE.data(), c.source_size, out.data(), c.capacity), RNC_FAILED);
         EXPECT_EQ(out, Bytes(16, 0xAA));
     }
 }

@@ -122,8 +122,7 @@ void draw_glyph(const uint8_t* glyph, int32_t px, int32_t py, uint8_t colour) {
         const uint8_t pattern = row_pattern(glyph[r]);
         for (int32_t col = 0; col < 3; ++col) {
             const int32_t column = px + col;
-            if ((pattern & (4 >> col)) && column < screen_width)
-                draw_target[row * screen_width + column] = colour;
+            if ((pattern & (4 >> col)) && column < screen_width) draw_target[row * screen_width + column] = colour;
         }
     }
 }
@@ -140,8 +139,7 @@ void draw_text(uint16_t x, uint16_t y, const char* text, uint8_t colour) {
     }
 }
 
-void draw_text_centered(uint16_t left, uint16_t right, uint16_t y, const char* text,
-                        uint8_t colour) {
+void draw_text_centered(uint16_t left, uint16_t right, uint16_t y, const char* text, uint8_t colour) {
     const int32_t n = static_cast<int32_t>(std::strlen(text));
     const int32_t mid = (int32_t{left} + right) / 2;
     const int32_t x = mid - 2 * n;

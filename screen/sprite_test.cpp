@@ -82,8 +82,7 @@ std::vector<uint8_t> SpriteTest::expected_after(int16_t x, int16_t y, Rect clip)
     for (int32_t r = 0; r < picture.height; ++r)
         for (int32_t c = 0; c < picture.width; ++c) {
             const int32_t cx = px + c, cy = py + r;
-            if (picture.at(c, r) == CLEAR || cx < 0 || cy < 0 || cx >= clip.width || cy >= clip.height)
-                continue;
+            if (picture.at(c, r) == CLEAR || cx < 0 || cy < 0 || cx >= clip.width || cy >= clip.height) continue;
             out[uint32_t((clip.top + cy) * 320 + clip.left + cx)] = uint8_t(picture.at(c, r));
         }
     return out;
@@ -164,8 +163,8 @@ TEST_F(SpriteTest, PositionsCountFromTheClipRectanglesCornerAndClipToItsSize) {
 TEST_F(SpriteTest, LiteralZeroIsDrawnAndSkipsKeepTheSurface) {
     fill_pattern();
     draw_sprite(0, 0, SpriteBank[0]);
-    EXPECT_EQ(pixel(1, 0), 0);          // literal 0
-    EXPECT_EQ(pixel(0, 0), 200);        // skip: (0 + 0) % 5 == 0, pattern value kept
+    EXPECT_EQ(pixel(1, 0), 0);    // literal 0
+    EXPECT_EQ(pixel(0, 0), 200);  // skip: (0 + 0) % 5 == 0, pattern value kept
     EXPECT_EQ(pixel(2, 0), picture.at(2, 0));
 }
 

@@ -173,8 +173,7 @@ TEST_P(BatchLikeScreen, WritesWhatTheSameChoicesOnScreenWrite) {
               all[69]);
     EXPECT_TRUE(all[70].ends_with(" saved in " + typed + "\\BACK_KES")) << all[70];
     EXPECT_FALSE(all[70].starts_with("0 ")) << all[70];
-    EXPECT_EQ("restore script " + typed + "\\restkes.bat; to undo the installation: kest-restore " +
-                  quoted(typed),
+    EXPECT_EQ("restore script " + typed + "\\restkes.bat; to undo the installation: kest-restore " + quoted(typed),
               all[71]);
 }
 
@@ -207,10 +206,10 @@ struct Failure {
     friend void PrintTo(const Failure& c, std::ostream* os) { *os << c.name; }
     std::vector<std::string> settings;
     std::string faults;
-    const char* remove_below_c;     // a directory of drive C: emptied first
-    const char* remove_from_disk;   // a data-disk file taken away first (on a copy of the disk)
-    std::string report;             // the report's line
-    const char* summary;            // how the summary begins
+    const char* remove_below_c;    // a directory of drive C: emptied first
+    const char* remove_from_disk;  // a data-disk file taken away first (on a copy of the disk)
+    std::string report;            // the report's line
+    const char* summary;           // how the summary begins
 };
 
 class BatchFailure : public BatchRun, public testing::WithParamInterface<Failure> {};
@@ -269,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BatchRun, ScreenRunsKeepTheirStatusZero) {
     faults = "space:*/c/*:300000";
-    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\nuntil STATE_ASK_AGAIN\nkey N\n");
+    const RunResult r =
+        run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\nuntil STATE_ASK_AGAIN\nkey N\n");
     EXPECT_EQ(0, r.status) << r.err;
     ASSERT_TRUE(r.end.has_value());
     EXPECT_EQ(0, r.end->complete);

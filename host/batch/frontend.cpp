@@ -151,12 +151,9 @@ void before_key_test() {
     if (host_key_buffered()) return;
     switch (InstallState) {
     case STATE_CHOOSE_LANGUAGE:
-        if (highlighted_flag == choices.language)
-            host_push_key(SCAN_ENTER, CHAR_ENTER);
-        else if (choices.language == LANGUAGE_FRENCH)
-            host_push_key(SCAN_F, 'f');
-        else
-            host_push_key(SCAN_E, 'e');
+        if (highlighted_flag == choices.language) host_push_key(SCAN_ENTER, CHAR_ENTER);
+        else if (choices.language == LANGUAGE_FRENCH) host_push_key(SCAN_F, 'f');
+        else host_push_key(SCAN_E, 'e');
         break;
     case STATE_ASK_AGAIN: host_push_key(SCAN_N, 'n'); break;
     case STATE_WAIT_RETRY:
@@ -191,17 +188,7 @@ int exit_status(int installer_status) {
 }  // namespace
 
 const Frontend BATCH_FRONTEND = {
-    "batch",
-    start,
-    stop,
-    reset,
-    step_begun,
-    step_ended,
-    frame_presented,
-    before_key_test,
-    wait_key,
-    pointer_moved,
-    video_mode_changed,
-    exit_status,
+    "batch",         start,           stop,     reset,         step_begun,         step_ended,
+    frame_presented, before_key_test, wait_key, pointer_moved, video_mode_changed, exit_status,
     alert,
 };

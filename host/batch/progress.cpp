@@ -29,13 +29,11 @@ void end_bar_line() {
 }  // namespace
 
 std::string entry_line(const EntryDone& entry) {
-    return "[" + count_text(entry) + "] " + std::string(entry.name) + " " + std::string(entry.action) +
-           "\n";
+    return "[" + count_text(entry) + "] " + std::string(entry.name) + " " + std::string(entry.action) + "\n";
 }
 
 std::string entry_bar(const EntryDone& entry, uint16_t columns) {
-    const uint32_t filled =
-        entry.total == 0 ? BAR_CELLS : uint32_t{entry.done} * BAR_CELLS / entry.total;
+    const uint32_t filled = entry.total == 0 ? BAR_CELLS : uint32_t{entry.done} * BAR_CELLS / entry.total;
     std::string text = "[";
     for (uint32_t i = 0; i < BAR_CELLS; ++i) text += i < filled ? '#' : '-';
     text += "] " + count_text(entry) + " " + std::string(entry.name) + " " + std::string(entry.action);

@@ -7,10 +7,10 @@
 #include <string_view>
 
 struct EntryDone {
-    uint16_t done;           // entries installed so far in this run, this one included
-    uint16_t total;          // entries a complete run installs
-    std::string_view name;   // DATA\MMULTI.DAT, as the screen names it
-    std::string_view action; // unpacked, copied, created ...
+    uint16_t done;            // entries installed so far in this run, this one included
+    uint16_t total;           // entries a complete run installs
+    std::string_view name;    // DATA\MMULTI.DAT, as the screen names it
+    std::string_view action;  // unpacked, copied, created ...
 };
 
 // "[12/69] DATA\MMULTI.DAT unpacked" and a line feed.

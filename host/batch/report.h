@@ -20,8 +20,8 @@ struct RunSummary {
     std::string install_dir;  // as the field holds it
     std::string host_dir;     // where it lies on the host
     bool backups_on;
-    uint32_t originals_saved;      // by this run
-    uint32_t originals_kept;       // in BACK_KES before this run
+    uint32_t originals_saved;  // by this run
+    uint32_t originals_kept;   // in BACK_KES before this run
     bool restore_script_present;
 };
 

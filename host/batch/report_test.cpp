@@ -49,8 +49,7 @@ TEST_F(BatchReportTest, StatesWithoutAReportSayNothing) {
                               STATE_CHOOSE_LANGUAGE, STATE_ASK_AGAIN, STATE_WAIT_RETRY, STATE_FINISHED,
                               0, 200};
     // clang-format on
-    for (uint8_t state : silent)
-        EXPECT_EQ(report_text(state), "") << int(state);
+    for (uint8_t state : silent) EXPECT_EQ(report_text(state), "") << int(state);
 }
 
 TEST_F(BatchReportTest, SummaryTellsWhatWasInstalledSavedAndHowToUndoIt) {

@@ -16,4 +16,3 @@ inline HostStatus run(FaultOp op, HostAccess access, const std::string& path, in
     if (call() < 0) return host_failure(errno, access, drive);
     return host_ok();
 }
-

@@ -80,8 +80,9 @@ TEST_F(DosboxConfig, TheFirstMountOfALetterWinsUntilItIsUndone) {
     EXPECT_EQ(drives[2]->line, 6u);
     EXPECT_EQ(drives[3]->directory, c);  // the later file mounts it again
     EXPECT_EQ(drives[4]->directory, b);  // DOSBox refuses a mount of no directory
-    EXPECT_EQ(said, "kest-install: " + config() +
-                        "/dosbox/dosbox-staging.conf, line 10: drive E: is no directory (/no/such/dir), passed by\n");
+    EXPECT_EQ(said,
+              "kest-install: " + config() +
+                  "/dosbox/dosbox-staging.conf, line 10: drive E: is no directory (/no/such/dir), passed by\n");
     skip[2] = true;
     EXPECT_FALSE(dosbox_drives(files(), home(), skip)[2]);
 }

@@ -132,7 +132,8 @@ bool dosbox_mounts_parse(std::string_view text, std::string_view conf_dir, std::
         std::string_view line = trimmed(raw);
         if (!line.empty() && line[0] == '[') {
             const size_t close = line.find(']');
-            in_autoexec = close != std::string_view::npos && same_word(trimmed(line.substr(1, close - 1)), "autoexec");
+            in_autoexec = close != std::string_view::npos &&
+                          same_word(trimmed(line.substr(1, close - 1)), "autoexec");
             continue;
         }
         if (!in_autoexec) continue;

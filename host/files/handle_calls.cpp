@@ -86,4 +86,3 @@ HostStatus platform_flush(FileHandle handle) {
     if (file == nullptr) return bad_handle();
     return run(FAULT_FLUSH, ACCESS_WRITE, file->path, file->drive, [&] { return fsync(file->fd); });
 }
-

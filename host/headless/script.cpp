@@ -130,6 +130,4 @@ bool script_stalled_in(uint8_t state) {
     return script.hold == Hold::NONE && script.next >= script.commands.size();
 }
 
-uint32_t script_exhaustion_line() {
-    return script.hold != Hold::NONE ? script.hold_line : script.line_count + 1;
-}
+uint32_t script_exhaustion_line() { return script.hold != Hold::NONE ? script.hold_line : script.line_count + 1; }

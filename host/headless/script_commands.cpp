@@ -170,8 +170,7 @@ struct Parser {
 
 }  // namespace
 
-bool parse_script(std::string_view text, const std::string& base_dir, ParsedScript& out,
-                  std::string& error) {
+bool parse_script(std::string_view text, const std::string& base_dir, ParsedScript& out, std::string& error) {
     out = ParsedScript{};
     Parser parser{base_dir, out.commands, 0, {}};
     while (!text.empty()) {

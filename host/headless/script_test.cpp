@@ -62,17 +62,23 @@ TEST_F(ScriptTest, KeyNamesGiveSetOneScanCodesAndUnshiftedUsCharacters) {
         uint16_t keystroke;
     };
     constexpr Case cases[] = {
-        {"key ESC", key(0x01, 27)},       {"key ENTER", key(0x1C, 13)},     {"key SPACE", key(0x39, 32)},
-        {"key BACKSPACE", key(0x0E, 8)},  {"key TAB", key(0x0F, 9)},        {"key A", key(0x1E, 'a')},
-        {"key a", key(0x1E, 'a')},        {"key Z", key(0x2C, 'z')},        {"key 0", key(0x0B, '0')},
-        {"key 1", key(0x02, '1')},        {"key F1", key(0x3B, 0)},         {"key F10", key(0x44, 0)},
-        {"key UP", key(0x48, 0)},         {"key DOWN", key(0x50, 0)},       {"key LEFT", key(0x4B, 0)},
-        {"key RIGHT", key(0x4D, 0)},      {"key MINUS", key(0x0C, '-')},    {"key EQUALS", key(0x0D, '=')},
-        {"key SEMICOLON", key(0x27, ';')}, {"key APOSTROPHE", key(0x28, '\'')}, {"key GRAVE", key(0x29, '`')},
-        {"key BACKSLASH", key(0x2B, '\\')}, {"key COMMA", key(0x33, ',')},  {"key PERIOD", key(0x34, '.')},
-        {"key SLASH", key(0x35, '/')},    {"key LBRACKET", key(0x1A, '[')}, {"key RBRACKET", key(0x1B, ']')},
-        {"key 28", key(0x1C, 13)},        {"key 0x1c", key(0x1C, 13)},      {"key 0x53", key(0x53, 0)},
-        {"key ENTER 65", key(0x1C, 65)},  {"key 0x31 0", key(0x31, 0)},     {"  key\tN  ", key(0x31, 'n')},
+        {"key ESC", key(0x01, 27)},        {"key ENTER", key(0x1C, 13)},
+        {"key SPACE", key(0x39, 32)},      {"key BACKSPACE", key(0x0E, 8)},
+        {"key TAB", key(0x0F, 9)},         {"key A", key(0x1E, 'a')},
+        {"key a", key(0x1E, 'a')},         {"key Z", key(0x2C, 'z')},
+        {"key 0", key(0x0B, '0')},         {"key 1", key(0x02, '1')},
+        {"key F1", key(0x3B, 0)},          {"key F10", key(0x44, 0)},
+        {"key UP", key(0x48, 0)},          {"key DOWN", key(0x50, 0)},
+        {"key LEFT", key(0x4B, 0)},        {"key RIGHT", key(0x4D, 0)},
+        {"key MINUS", key(0x0C, '-')},     {"key EQUALS", key(0x0D, '=')},
+        {"key SEMICOLON", key(0x27, ';')}, {"key APOSTROPHE", key(0x28, '\'')},
+        {"key GRAVE", key(0x29, '`')},     {"key BACKSLASH", key(0x2B, '\\')},
+        {"key COMMA", key(0x33, ',')},     {"key PERIOD", key(0x34, '.')},
+        {"key SLASH", key(0x35, '/')},     {"key LBRACKET", key(0x1A, '[')},
+        {"key RBRACKET", key(0x1B, ']')},  {"key 28", key(0x1C, 13)},
+        {"key 0x1c", key(0x1C, 13)},       {"key 0x53", key(0x53, 0)},
+        {"key ENTER 65", key(0x1C, 65)},   {"key 0x31 0", key(0x31, 0)},
+        {"  key\tN  ", key(0x31, 'n')},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -231,8 +237,7 @@ TEST_F(ScriptDeathTest, TheEditorWaitingWithNothingToComeEndsWithStatusThree) {
         load(c.text);
         script_start();
         for (int k = 0; k < c.keys_first; ++k) EXPECT_GT(platform_wait_key(), 0);
-        EXPECT_EXIT(platform_wait_key(), testing::ExitedWithCode(3), std::string("^") + c.message + "$")
-            << c.text;
+        EXPECT_EXIT(platform_wait_key(), testing::ExitedWithCode(3), std::string("^") + c.message + "$") << c.text;
     }
 }
 
@@ -267,8 +272,8 @@ TEST_F(ScriptDeathTest, AThousandStepsInOneStateWithNothingToComeEndWithStatusTh
 TEST_F(ScriptDeathTest, StepsThatCanStillBeServedDoNotExhaustTheScript) {
     struct Case {
         const char* text;
-        bool frames;         // each step presents a frame
-        bool change_state;   // the state changes every 999 steps
+        bool frames;        // each step presents a frame
+        bool change_state;  // the state changes every 999 steps
     };
     constexpr Case cases[] = {
         {"wait 5000\n", true, false},

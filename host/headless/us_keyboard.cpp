@@ -59,6 +59,5 @@ const UsKey* us_key_by_scan(uint8_t scan) {
 
 const UsKey* us_key_for_char(uint8_t character) {
     if (character == 0) return nullptr;
-    return find_key(
-        [&](const UsKey& k) { return k.plain == character || k.shifted == character; });
+    return find_key([&](const UsKey& k) { return k.plain == character || k.shifted == character; });
 }

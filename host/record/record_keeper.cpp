@@ -23,15 +23,17 @@ struct Keeper {
     std::string install_dir;  // as the engine names it; empty: none in use
     std::string file;         // the record's host path
     std::set<std::string> noted;
-    bool given_up = false;    // a failure was reported: nothing more this run
+    bool given_up = false;  // a failure was reported: nothing more this run
 };
 
 Keeper keeper;
 
 void give_up(const std::string& why) {
     keeper.given_up = true;
-    std::fprintf(stderr, "kest-install: the record of added files is not kept (%s); kest-restore --remove-added will only list what it would remove\n",
-                 why.c_str());
+    std::fprintf(
+        stderr,
+        "kest-install: the record of added files is not kept (%s); kest-restore --remove-added will only list what it would remove\n",
+        why.c_str());
 }
 
 std::string failed(const std::string& what) { return what + ": " + std::strerror(errno); }

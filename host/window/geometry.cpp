@@ -21,8 +21,7 @@ PictureRect picture_rect(int32_t win_w, int32_t win_h, bool aspect, int32_t fixe
     win_h = std::max(win_h, 1);
     int64_t w;
     int64_t h;
-    if (fixed_scale > 0 && PICTURE_WIDTH * int64_t{fixed_scale} <= win_w &&
-        base_h * fixed_scale <= win_h) {
+    if (fixed_scale > 0 && PICTURE_WIDTH * int64_t{fixed_scale} <= win_w && base_h * fixed_scale <= win_h) {
         w = PICTURE_WIDTH * int64_t{fixed_scale};
         h = base_h * fixed_scale;
     } else if (int64_t{win_w} * base_h <= int64_t{win_h} * PICTURE_WIDTH) {
@@ -58,6 +57,5 @@ void layout_to_output(const PictureRect& picture, int16_t x, int16_t y, int32_t*
 }
 
 bool output_inside_picture(const PictureRect& picture, int32_t ox, int32_t oy) {
-    return ox >= picture.x && ox < picture.x + picture.w && oy >= picture.y &&
-           oy < picture.y + picture.h;
+    return ox >= picture.x && ox < picture.x + picture.w && oy >= picture.y && oy < picture.y + picture.h;
 }

@@ -19,9 +19,7 @@ struct LayoutPoint {
 };
 
 // Height of the picture at scale 1.
-constexpr int32_t picture_base_height(bool aspect) {
-    return aspect ? PICTURE_TALL_HEIGHT : PICTURE_HEIGHT;
-}
+constexpr int32_t picture_base_height(bool aspect) { return aspect ? PICTURE_TALL_HEIGHT : PICTURE_HEIGHT; }
 
 // Largest whole scale whose picture fits within 90 % of the area; never below 1.
 int32_t default_scale(int32_t area_w, int32_t area_h, bool aspect);

@@ -85,11 +85,10 @@ struct MouseCase {
 TEST(SdlGeometry, WindowPositionsMapThroughBordersAndScaleToLayoutUnits) {
     const PictureRect r{160, 0, 1280, 960};  // a 1600 x 960 window
     const MouseCase cases[] = {
-        {160, 0, 0, 0},          {0, 0, 0, 0},             // left border clamps
-        {1439, 959, 638, 398},   {1599, 959, 638, 398},    // last pixel and right border
-        {800, 480, 320, 200},    {162, 4, 1, 1},           // one layout unit is 2 x 2.4 window pixels
-        {164, 5, 2, 2},          {160, 2, 0, 0},
-        {-50, -50, 0, 0},        {5000, 5000, 638, 398},
+        {160, 0, 0, 0},        {0, 0, 0, 0},           // left border clamps
+        {1439, 959, 638, 398}, {1599, 959, 638, 398},  // last pixel and right border
+        {800, 480, 320, 200},  {162, 4, 1, 1},         // one layout unit is 2 x 2.4 window pixels
+        {164, 5, 2, 2},        {160, 2, 0, 0},        {-50, -50, 0, 0}, {5000, 5000, 638, 398},
     };
     for (const MouseCase& c : cases) {
         const LayoutPoint p = output_to_layout(r, c.ox, c.oy);
@@ -99,8 +98,8 @@ TEST(SdlGeometry, WindowPositionsMapThroughBordersAndScaleToLayoutUnits) {
 }
 
 TEST(SdlGeometry, WarpLandsOnThePixelOfTheLayoutPoint) {
-    const PictureRect rects[] = {{0, 0, 1280, 960}, {160, 0, 1280, 960}, {7, 3, 1003, 751},
-                                 {0, 112, 1280, 800}, {0, 0, 320, 200}, {11, 0, 977, 611}};
+    const PictureRect rects[] = {{0, 0, 1280, 960},   {160, 0, 1280, 960}, {7, 3, 1003, 751},
+                                 {0, 112, 1280, 800}, {0, 0, 320, 200},    {11, 0, 977, 611}};
     for (const PictureRect& r : rects) {
         for (int16_t x = 0; x <= 638; x += 2) {
             for (int16_t y = 0; y <= 398; y += 2) {

@@ -42,8 +42,7 @@ TEST(SdlScancodes, PhysicalKeysGiveTheirSetOneMakeCodes) {
         {SDL_SCANCODE_KP_EQUALS, 0},
     };
     // clang-format on
-    for (const CodeCase& c : cases)
-        EXPECT_EQ(set1_scan_code(c.key), c.code) << SDL_GetScancodeName(c.key);
+    for (const CodeCase& c : cases) EXPECT_EQ(set1_scan_code(c.key), c.code) << SDL_GetScancodeName(c.key);
 }
 
 TEST(SdlScancodes, LettersAndDigitsAreDistinct) {

@@ -86,8 +86,8 @@ bool sdl_window_open(const SdlSettings& settings) {
     // No vsync: presenting must never hold the installer up.
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer != nullptr)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    PICTURE_WIDTH, PICTURE_HEIGHT);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, PICTURE_WIDTH,
+                                    PICTURE_HEIGHT);
     if (texture == nullptr) {
         sdl_window_close();
         return false;
@@ -148,8 +148,7 @@ PictureRect sdl_window_picture() {
     SDL_GetWindowSize(window, &win_w, &win_h);
     if (out_w == win_w && out_h == win_h) return out;
     // A high-density display: the window counts in larger units than its pixels.
-    return PictureRect{out.x * win_w / out_w, out.y * win_h / out_h, out.w * win_w / out_w,
-                       out.h * win_h / out_h};
+    return PictureRect{out.x * win_w / out_w, out.y * win_h / out_h, out.w * win_w / out_w, out.h * win_h / out_h};
 }
 
 uint32_t sdl_window_refresh_hz() {

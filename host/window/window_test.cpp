@@ -359,7 +359,8 @@ protected:
                     display_.pid = -1;
                     window_missing_ += "; the virtual display had ended (" +
                                        (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                                            : "status " + std::to_string(WEXITSTATUS(status))) + ")";
+                                                            : "status " + std::to_string(WEXITSTATUS(status))) +
+                                       ")";
                 }
                 return "";
             }
@@ -413,7 +414,8 @@ protected:
     // Pixels of the window's picture that differ from a 320 x 200 reference
     // (sampled at the middle of each screen pixel); waits a little for the
     // window to catch up with the installer.
-    uint32_t picture_mismatches(const std::string& name, const WindowPlace& place, const Picture& reference) const {
+    uint32_t picture_mismatches(const std::string& name, const WindowPlace& place,
+                                const Picture& reference) const {
         uint32_t wrong = 0;
         for (int attempt = 0; attempt < 20; ++attempt) {
             const Picture shot = screenshot(name);
@@ -440,7 +442,8 @@ protected:
         if (x11 == nullptr) return false;
         auto open_display = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
         auto intern_atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
-        auto send_event = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11, "XSendEvent"));
+        auto send_event = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11,
+                                                                                                    "XSendEvent"));
         auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
         auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
         Display* x = open_display != nullptr ? open_display(display_.name.c_str()) : nullptr;
@@ -492,11 +495,13 @@ constexpr int16_t FRENCH_FLAG_PX = 40;  // a pixel inside the French flag's box
 constexpr int16_t FRENCH_FLAG_PY = 166;
 
 std::string headless_script() {
-    const std::string mouse = "mouse " + std::to_string(2 * FRENCH_FLAG_PX) + " " + std::to_string(2 * FRENCH_FLAG_PY);
-    return mouse + "\nwait 2\nsnap title.png\npress\nwait 1\nrelease\nuntil STATE_PATH_ENTRY\nwait 2\n"
-                   "snap path.png\n"
-                   "key BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\n"
-                   "key BACKSPACE\ntype c:\\kest\nkey ENTER\nuntil STATE_FINISHED\nwait 1\nsnap end.png\nkey ESC\n";
+    const std::string mouse = "mouse " + std::to_string(2 * FRENCH_FLAG_PX) + " " +
+                              std::to_string(2 * FRENCH_FLAG_PY);
+    return mouse +
+           "\nwait 2\nsnap title.png\npress\nwait 1\nrelease\nuntil STATE_PATH_ENTRY\nwait 2\n"
+           "snap path.png\n"
+           "key BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\n"
+           "key BACKSPACE\ntype c:\\kest\nkey ENTER\nuntil STATE_FINISHED\nwait 1\nsnap end.png\nkey ESC\n";
 }
 
 double ms_between(Clock::time_point a, Clock::time_point b) {
@@ -593,7 +598,8 @@ TEST_F(SdlWindow, FrenchInstallationWithRealMouseAndKeys) {
     };
     const long before = cpu_ticks();
     std::this_thread::sleep_for(std::chrono::seconds(10));
-    const double idle_cpu_percent = 100.0 * static_cast<double>(cpu_ticks() - before) / static_cast<double>(ticks) / 10.0;
+    const double idle_cpu_percent = 100.0 * static_cast<double>(cpu_ticks() - before) /
+                                    static_cast<double>(ticks) / 10.0;
 
     display_.xdotool({"key", "Escape"});
     ASSERT_EQ(finish_installer(20000), 0);
@@ -650,7 +656,8 @@ TEST(SdlHostChoice, WindowSettingsAreCheckedAndTheHostIsChosen) {
         Strings settings = c.settings;
         settings.push_back(no_leak_check());
         settings.push_back("KEST_MEDIA_ROOTS=" + (empty / "media").string());
-        const std::string errors = run_output({KEST_INSTALL_BIN}, child_env(settings), &status, empty.string(), true);
+        const std::string errors = run_output({KEST_INSTALL_BIN}, child_env(settings), &status, empty.string(),
+                                              true);
         std::string which;
         for (const std::string& s : c.settings) which += s + " ";
         EXPECT_EQ(status, c.status) << which << errors;
@@ -753,7 +760,8 @@ TEST_F(SdlWindow, StartedFromADesktopMenuTheInstallerFindsItsWay) {
         fs::rename(world / "disk", media / "me" / "KEST DATA DISK");
         fs::create_directories(home / ".config" / "dosbox");
         std::ofstream(home / ".config" / "dosbox" / "dosbox-staging.conf")
-            << "[autoexec]\n" << (dosbox_mounts_c ? "mount c \"" + (world / "c").string() + "\"\n" : "");
+            << "[autoexec]\n"
+            << (dosbox_mounts_c ? "mount c \"" + (world / "c").string() + "\"\n" : "");
         trace_ = base / "trace.txt";
         const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         installer_ = spawn({KEST_INSTALL_BIN},
@@ -770,10 +778,11 @@ TEST_F(SdlWindow, StartedFromADesktopMenuTheInstallerFindsItsWay) {
         std::stringstream said, shown;
         said << std::ifstream(err).rdbuf();
         shown << std::ifstream(box).rdbuf();
-        const std::string found = "kest-install: data disk found in " + (media / "me" / "KEST DATA DISK").string() +
-                                  " (KEST_DISK=DIR names another)\n";
-        const std::string no_c = "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that "
-                                 "stands for it, or mount C in your DOSBox configuration";
+        const std::string found = "kest-install: data disk found in " +
+                                  (media / "me" / "KEST DATA DISK").string() + " (KEST_DISK=DIR names another)\n";
+        const std::string no_c =
+            "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that "
+            "stands for it, or mount C in your DOSBox configuration";
         if (dosbox_mounts_c) {
             EXPECT_EQ(said.str(), found + "kest-install: drive C: is " + (world / "c").string() + " (from " +
                                       (home / ".config/dosbox/dosbox-staging.conf").string() + ", line 2)\n");

@@ -36,8 +36,7 @@ struct Mask {
     std::vector<uint8_t> bits;
 
     bool at(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width && y < height &&
-               bits[static_cast<size_t>(y * width + x)] != 0;
+        return x >= 0 && y >= 0 && x < width && y < height && bits[static_cast<size_t>(y * width + x)] != 0;
     }
 };
 
@@ -89,8 +88,7 @@ int block_text_width(std::string_view text, const LetterStyle& style) {
 
 int block_text_height(const LetterStyle& style) { return GLYPH_ROWS * style.cell_height; }
 
-void draw_block_text(Picture& picture, int left, int top, std::string_view text,
-                     const LetterStyle& style) {
+void draw_block_text(Picture& picture, int left, int top, std::string_view text, const LetterStyle& style) {
     const Mask mask = text_mask(text, style);
     const int s = style.shadow_offset;
     for (int y = -1; y <= mask.height + s; ++y) {

@@ -80,8 +80,8 @@ TEST_F(FileLayerInWorld, EveryManifestSourceIsFoundAndHoldsItsContent) {
         EXPECT_LE(uint64_t{header.unpacked_size} + header.leeway, B_SCREEN_SIZE);
         std::vector<uint8_t> buffer(B_SCREEN_SIZE);
         std::copy(stored.begin(), stored.end(), buffer.begin());
-        const uint32_t size = unpack_rnc(buffer.data(), static_cast<uint32_t>(stored.size()),
-                                         buffer.data(), B_SCREEN_SIZE);
+        const uint32_t size = unpack_rnc(buffer.data(), static_cast<uint32_t>(stored.size()), buffer.data(),
+                                         B_SCREEN_SIZE);
         ASSERT_EQ(size, expected.content.size());
         EXPECT_TRUE(std::equal(expected.content.begin(), expected.content.end(), buffer.begin()));
     }
@@ -156,7 +156,8 @@ TEST(DemoWorldTest, SizedLikeARealDataDisk) {
     EXPECT_GE(s.medium, 4u);
     EXPECT_GT(s.small * 2, s.files);
     const std::vector<DemoFile> disk = data_disk_files(DEMO_SEED);
-    const auto main_exe = std::find_if(disk.begin(), disk.end(), [](const DemoFile& f) { return f.name == "MAIN.EXE"; });
+    const auto main_exe = std::find_if(disk.begin(), disk.end(),
+                                       [](const DemoFile& f) { return f.name == "MAIN.EXE"; });
     ASSERT_NE(main_exe, disk.end());
     EXPECT_GE(main_exe->content.size(), 500u * 1024);
     EXPECT_LE(main_exe->content.size(), 600u * 1024);
@@ -212,8 +213,6 @@ TEST(DemoWorldTest, WritingAgainReplacesAnOldWorld) {
     EXPECT_TRUE(every_file(world.dir) == before);
 }
 
-TEST(DemoWorldTest, RefusesADirectoryItCannotWrite) {
-    EXPECT_EQ(make_demo_world("/proc/kest-demo-world"), -1);
-}
+TEST(DemoWorldTest, RefusesADirectoryItCannotWrite) { EXPECT_EQ(make_demo_world("/proc/kest-demo-world"), -1); }
 
 }  // namespace

@@ -3,9 +3,7 @@
 
 #include <algorithm>
 
-bool inside_picture(int x, int y) {
-    return x >= 0 && x < PICTURE_WIDTH && y >= 0 && y < PICTURE_HEIGHT;
-}
+bool inside_picture(int x, int y) { return x >= 0 && x < PICTURE_WIDTH && y >= 0 && y < PICTURE_HEIGHT; }
 
 void put_pixel(Picture& picture, int x, int y, uint8_t colour) {
     if (inside_picture(x, y)) picture[static_cast<uint32_t>(y * PICTURE_WIDTH + x)] = colour;

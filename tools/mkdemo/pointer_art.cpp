@@ -31,12 +31,12 @@ constexpr std::string_view ARROW[] = {
 
 int16_t pixel_for(char c) {
     switch (c) {
-        case 'X': return INK_OUTLINE;
-        case 'o': return POINTER_FILL;
-        case 'c': return POINTER_CAP;
-        case 'g': return POINTER_GLASS;
-        case 's': return POINTER_SAND;
-        default: return TRANSPARENT_PIXEL;
+    case 'X': return INK_OUTLINE;
+    case 'o': return POINTER_FILL;
+    case 'c': return POINTER_CAP;
+    case 'g': return POINTER_GLASS;
+    case 's': return POINTER_SAND;
+    default: return TRANSPARENT_PIXEL;
     }
 }
 

@@ -150,8 +150,12 @@ TEST_F(ScreenFilesTest, PointerOutlineShowsOnEveryColourOfThePicture) {
         ASSERT_FALSE(inner.empty());
         for (uint8_t beneath : used) {
             double edge_contrast = 100, inner_contrast = 100;
-            for (int c : edge) edge_contrast = std::min(edge_contrast, contrast_ratio(data.colour(static_cast<uint32_t>(c)), data.colour(beneath)));
-            for (int c : inner) inner_contrast = std::min(inner_contrast, contrast_ratio(data.colour(static_cast<uint32_t>(c)), data.colour(beneath)));
+            for (int c : edge)
+                edge_contrast = std::min(edge_contrast, contrast_ratio(data.colour(static_cast<uint32_t>(c)),
+                                                                       data.colour(beneath)));
+            for (int c : inner)
+                inner_contrast = std::min(inner_contrast, contrast_ratio(data.colour(static_cast<uint32_t>(c)),
+                                                                         data.colour(beneath)));
             EXPECT_GE(std::max(edge_contrast, inner_contrast), 3.0) << "over colour " << int{beneath};
         }
     }

@@ -20,7 +20,7 @@ struct LineProblem {
 };
 
 struct RestorePlan {
-    std::vector<PlannedCopy> copies;  // in the script's order
+    std::vector<PlannedCopy> copies;    // in the script's order
     std::vector<LineProblem> failures;  // lines that cannot be carried out, the skipped ones too
     std::vector<LineProblem> notes;     // wildcards that match nothing: nothing to do
 };

@@ -78,7 +78,9 @@ TEST(ScriptReader, EveryOtherLineIsSkippedWithItsReason) {
 
 TEST(ScriptReader, LimitsOfTheFile) {
     // Ctrl-Z ends a batch file; LF alone ends a line too; the last line needs no end.
-    RestoreScript s = read("COPY a b\nCOPY c d\x1A" "COPY e f\r\n");
+    RestoreScript s = read(
+        "COPY a b\nCOPY c d\x1A"
+        "COPY e f\r\n");
     ASSERT_EQ(2u, s.copies.size());
     EXPECT_EQ("d", s.copies[1].target);
     s = read("COPY a b");
@@ -126,13 +128,16 @@ TEST(ScriptReader, WildcardsMatchAsDosDoes) {
         const char* name;
         bool matches;
     } cases[] = {
-        {"*.DAT", "MAP01.DAT", true},    {"*.DAT", "map01.dat", true},    {"*.DAT", "HSPR-0-D.TAB", false},
-        {"*.DAT", "MAP01", false},       {"*.DAT", "MAP01.DATA", false},  {"*.DAT", "A.B.DAT", true},
-        {"*.*", "README", true},         {"*", "MAIN.EXE", true},         {"MAP??.DAT", "MAP1.DAT", true},
-        {"MAP??.DAT", "MAP123.DAT", false}, {"M*.DAT", "MAIN.DAT", true}, {"M*.DAT", "GAME.DAT", false},
+        {"*.DAT", "MAP01.DAT", true},      {"*.DAT", "map01.dat", true},
+        {"*.DAT", "HSPR-0-D.TAB", false},  {"*.DAT", "MAP01", false},
+        {"*.DAT", "MAP01.DATA", false},    {"*.DAT", "A.B.DAT", true},
+        {"*.*", "README", true},           {"*", "MAIN.EXE", true},
+        {"MAP??.DAT", "MAP1.DAT", true},   {"MAP??.DAT", "MAP123.DAT", false},
+        {"M*.DAT", "MAIN.DAT", true},      {"M*.DAT", "GAME.DAT", false},
         {"GAME0?.D*", "GAME08.DAT", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.matches, dos_wildcard_match(c.pattern, c.name)) << c.pattern << " " << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.matches, dos_wildcard_match(c.pattern, c.name)) << c.pattern << " " << c.name;
 }
 
 }  // namespace
