@@ -67,7 +67,7 @@ Bytes slurp(const fs::path& path) {
     std::error_code ec;
     bytes.resize(size_t(fs::file_size(path, ec)));
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-    std::fclose(f);
+    std::fclose(f);  // NOLINT(cert-err33-c): read only, nothing to lose
     return bytes;
 }
 std::string slurp_text(const fs::path& path) {
@@ -103,6 +103,7 @@ Process run_process(const fs::path& start, const std::vector<std::string>& setti
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"})
         if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string bin = KEST_INSTALL_BIN;
@@ -378,8 +379,9 @@ protected:
             char* argv[] = {name, nullptr};
             const int status = installer_main(1, argv) & 0xFF;
             FILE* counts = std::fopen((at / "counts").c_str(), "w");
+            if (counts == nullptr) _exit(122);
             for (uint32_t i = 0; i < KIND_COUNT; ++i) std::fprintf(counts, "%u\n", fault_rule_matches(i));
-            std::fclose(counts);
+            if (std::fclose(counts) != 0) _exit(123);
             host_stop();
             _exit(status);
         }

@@ -121,7 +121,7 @@ TEST_P(FullInstallation, InstallsEveryEntryAndSavesTheOriginals) {
     Screen marker_frame(title);
     marker_frame.centered(88, 235, 66, p.french ? "INSTALLATION DU FICHIER:" : "CURRENTLY INSTALLING FILE:", 18);
     for (int y = 123; y < 132; ++y)
-        for (int x = 77; x < 77 + 173; ++x) marker_frame.pixels[size_t(y * 320 + x)] = 17;
+        for (int x = 77; x < 77 + 173; ++x) marker_frame.pixels[size_t(y) * 320 + x] = 17;
     EXPECT_EQ("", compare_around(marker_frame.pixels, read_bytes(dir / "marker.raw"), block).outside);
 
     Screen end(title);
@@ -137,7 +137,7 @@ TEST_P(FullInstallation, InstallsEveryEntryAndSavesTheOriginals) {
         bool other_image = false;
         for (int y = block.y; y < 200; ++y)
             for (int x = block.x; x < 320; ++x)
-                other_image |= start[size_t(y * 320 + x)] != end_dump[size_t(y * 320 + x)];
+                other_image |= start[size_t(y) * 320 + x] != end_dump[size_t(y) * 320 + x];
         EXPECT_TRUE(other_image) << "the busy pointer should replace the arrow";
     }
 }

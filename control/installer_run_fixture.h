@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,6 +73,14 @@ inline std::optional<fs::path> find_nocase(const fs::path& dir, const std::strin
         if (same && (!found || n < found->filename().string())) found = e.path();
     }
     return found;
+}
+
+// The exit status a shell line wrote, or -1 when the file holds no number
+// (the shell never got that far).
+inline int status_in(const std::string& text) {
+    int status = -1;
+    std::from_chars(text.data(), text.data() + text.size(), status);
+    return status;
 }
 
 inline std::string trim_right(std::string s) {
@@ -152,7 +162,7 @@ inline fs::path shared_world() {
     world = root / std::to_string(stamp);
     if (fs::exists(world / "ready")) return world;
     fs::create_directories(root);
-    const fs::path mine = root / ("making-" + std::to_string(std::rand()) + "-" +
+    const fs::path mine = root / ("making-" + std::to_string(std::random_device{}()) + "-" +
                                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     if (make_demo_world(mine.c_str()) != 0) {
         ADD_FAILURE() << "make_demo_world failed";
@@ -232,8 +242,7 @@ protected:
 
     RunResult collect(const std::string& tag) const {
         RunResult r;
-        const std::string status = read_text(dir / (tag + ".status"));
-        r.status = status.empty() ? -1 : std::atoi(status.c_str());
+        r.status = status_in(read_text(dir / (tag + ".status")));
         r.out = read_text(dir / (tag + ".out"));
         r.err = read_text(dir / (tag + ".err"));
         parse_trace(read_text(dir / (tag + ".trace")), r);
@@ -248,7 +257,8 @@ protected:
         const std::string cmd = "cd " + quoted((start.empty() ? disk : start).string()) + " && " +
                                 command(script_file, dir / (tag + ".trace"), tag) + "; echo $? >" +
                                 quoted((dir / (tag + ".status")).string());
-        EXPECT_EQ(0, std::system(cmd.c_str()));
+        EXPECT_EQ(0,
+                  std::system(cmd.c_str()));  // NOLINT(cert-env33-c): the shell gives the program its redirections
         return collect(tag);
     }
 
@@ -265,7 +275,8 @@ protected:
             " 2>/dev/null || [ $n -ge 2000 ]; do sleep 0.005; n=$((n+1)); done;" + " kill -TERM $pid; n=0;" +
             " while kill -0 $pid 2>/dev/null && [ $n -lt 500 ]; do sleep 0.01; n=$((n+1)); done;" +
             " kill -KILL $pid 2>/dev/null; wait $pid; echo $? >" + quoted((dir / (tag + ".status")).string());
-        EXPECT_EQ(0, std::system(("sh -c " + quoted(cmd)).c_str()));
+        EXPECT_EQ(0, std::system(("sh -c " + quoted(cmd)).c_str()));  // NOLINT(cert-env33-c): the shell gives the
+                                                                      // program its redirections
         return collect(tag);
     }
 
@@ -280,7 +291,7 @@ protected:
 struct Screen {
     Bytes pixels;
     explicit Screen(const Bytes& background) : pixels(background) { pixels.resize(SCREEN_BYTES); }
-    uint8_t at(int x, int y) const { return pixels[size_t(y * 320 + x)]; }
+    uint8_t at(int x, int y) const { return pixels[size_t(y) * 320 + x]; }
     // Draws with the installer's own text routine into this picture.
     void centered(uint16_t left, uint16_t right, uint16_t row, const std::string& text, uint8_t colour) {
         with_target([&] { draw_text_centered(left, right, row, text.c_str(), colour); });
@@ -331,7 +342,7 @@ inline Comparison compare_around(const Bytes& want, const Bytes& got, const Bloc
     }
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
-            const size_t i = size_t(y * 320 + x);
+            const size_t i = size_t(y) * 320 + x;
             if (want[i] == got[i]) continue;
             if (inside(b, x, y)) c.differs_inside = true;
             else if (c.outside.empty()) c.outside = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";

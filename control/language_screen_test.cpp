@@ -52,7 +52,7 @@ TEST_F(TitleScreen, ShowsItsTextsAndFramesTheEnglishFlag) {
             }
 
     // The frame covers columns 13 to 65 and rows 61 to 98, the inside untouched.
-    auto px = [&](const Bytes& s, int x, int y) { return s[size_t(y * 320 + x)]; };
+    auto px = [&](const Bytes& s, int x, int y) { return s[size_t(y) * 320 + x]; };
     for (int x = 13; x <= 65; ++x) {
         EXPECT_EQ(18, px(start, x, 61));
         EXPECT_EQ(18, px(start, x, 98));

@@ -93,7 +93,8 @@ bool sprites_valid() {
     const std::span<const uint8_t> table(sprite_table, table_size);
     const std::span<const uint8_t> data(sprite_data, loaded_size(&sprite_data));
     for (uint32_t i = 0; i < records; ++i)
-        if (!sprite_valid(table.subspan(i * SPRITE_RECORD_BYTES).first<SPRITE_RECORD_BYTES>(), data)) return false;
+        if (!sprite_valid(table.subspan(size_t{i} * SPRITE_RECORD_BYTES).first<SPRITE_RECORD_BYTES>(), data))
+            return false;
     return true;
 }
 

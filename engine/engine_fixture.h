@@ -131,7 +131,7 @@ protected:
     // Width in layout units of the bar of `colour` that starts at layout
     // (154, y) in a 320 x 200 image.
     static uint16_t bar_width_at(const uint8_t* image, uint16_t y, uint8_t colour) {
-        const uint8_t* row = image + (y / 2) * 320;
+        const uint8_t* row = image + size_t{y / 2u} * 320;
         uint16_t pixels = 0;
         while (77 + pixels < 320 && row[77 + pixels] == colour) ++pixels;
         return static_cast<uint16_t>(pixels * 2);
@@ -179,7 +179,7 @@ protected:
 
     static uint32_t open_descriptors() {
         uint32_t count = 0;
-        for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
         return count;
     }
 

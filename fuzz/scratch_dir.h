@@ -16,7 +16,7 @@ inline const std::string& scratch_dir() {
             std::perror("mkdtemp");
             std::abort();
         }
-        std::atexit([] {
+        std::atexit([] {  // NOLINT(cert-err33-c): without, the directory stays behind
             std::error_code ec;
             std::filesystem::remove_all(pattern, ec);
         });

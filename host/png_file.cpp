@@ -16,7 +16,7 @@ uint8_t intensity_to_8bit(uint8_t v) {
 
 void palette_to_rgb(const uint8_t* palette768, const uint8_t* indices, uint32_t count, uint8_t* rgb_out) {
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* entry = palette768 + 3u * indices[i];
+        const uint8_t* entry = palette768 + size_t{3} * indices[i];
         for (uint32_t c = 0; c < 3; ++c) rgb_out[3u * i + c] = intensity_to_8bit(entry[c]);
     }
 }

@@ -40,12 +40,13 @@ bool host_open_trace(const char* path) {
     host_close_trace();
     trace = std::fopen(path, "w");
     if (trace == nullptr) return false;
-    setvbuf(trace, nullptr, _IOLBF, 0);  // every line reaches the file as it is written
+    // Every line reaches the file as it is written; without, at the close.
+    setvbuf(trace, nullptr, _IOLBF, 0);  // NOLINT(cert-err33-c)
     return true;
 }
 
 void host_close_trace() {
-    if (trace != nullptr) std::fclose(trace);
+    if (trace != nullptr) std::fclose(trace);  // NOLINT(cert-err33-c): line buffered, every line is out
     trace = nullptr;
 }
 

@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override {
         host_reset();
-        std::remove(path.c_str());
+        std::remove(path.c_str());  // NOLINT(cert-err33-c): not every test writes one
     }
     std::string trace_text() {
         std::ifstream in(path);
@@ -88,8 +88,8 @@ TEST_F(SessionTest, InterruptAndTerminateSignalsRequestTheEnd) {
         ASSERT_EQ(raise(sig), 0);
         EXPECT_TRUE(platform_quit_requested()) << sig;
     }
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
+    EXPECT_NE(signal(SIGINT, SIG_DFL), SIG_ERR);
+    EXPECT_NE(signal(SIGTERM, SIG_DFL), SIG_ERR);
 }
 
 using SessionDeathTest = SessionTest;

@@ -88,7 +88,8 @@ TEST_F(MouseTest, SetPositionCapsKeepsZeroOrLessAndIgnoresMinusOneTwice) {
         set_mouse_position(c.x, c.y);
         expect_state(c.state_x, c.state_y, 0);
         const MouseDriverView d = host_mouse_view();
-        const int16_t expect_x = c.driver_told ? c.state_x : 11, expect_y = c.driver_told ? c.state_y : 13;
+        const int16_t expect_x = c.driver_told ? c.state_x : int16_t{11};
+        const int16_t expect_y = c.driver_told ? c.state_y : int16_t{13};
         EXPECT_EQ(d.x, expect_x) << c.x << ',' << c.y;
         EXPECT_EQ(d.y, expect_y) << c.x << ',' << c.y;
     }

@@ -29,7 +29,7 @@ bool read_whole(const char* path, Bytes& out) {
     size_t got;
     while ((got = std::fread(block, 1, sizeof block, f)) > 0) out.insert(out.end(), block, block + got);
     bool ok = !std::ferror(f);
-    std::fclose(f);
+    std::fclose(f);  // NOLINT(cert-err33-c): read only, nothing to lose
     return ok;
 }
 

@@ -58,7 +58,8 @@ protected:
     Outcome run(const std::string& arguments) const {
         std::string command = std::string(KEST_RNC_BIN) + " " + arguments + " >" + path("stdout") + " 2>" +
                               path("stderr");
-        int status = std::system(command.c_str());
+        int status =
+            std::system(command.c_str());  // NOLINT(cert-env33-c): the shell gives the program its redirections
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text("stdout"), text("stderr")};
     }
 };

@@ -47,7 +47,8 @@ protected:
     Outcome run(const std::string& program, const std::string& arguments) const {
         const std::string command = "cd '" + dir.string() + "' && " + program + " " + arguments + " >'" +
                                     (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
-        const int status = std::system(command.c_str());
+        const int status =
+            std::system(command.c_str());  // NOLINT(cert-env33-c): the shell gives the program its redirections
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "stdout"), slurp(dir / "stderr")};
     }
 };
@@ -89,7 +90,8 @@ TEST_F(ProgramOptions, AnAnswerThatCannotBeWrittenFails) {
     for (const Program& p : PROGRAMS) {
         const std::string command = std::string(p.binary) + " --version >/dev/full 2>'" +
                                     (dir / "stderr").string() + "'";
-        const int status = std::system(command.c_str());
+        const int status =
+            std::system(command.c_str());  // NOLINT(cert-env33-c): the shell gives the program its redirections
         EXPECT_EQ(1, WIFEXITED(status) ? WEXITSTATUS(status) : -1) << p.name;
         EXPECT_EQ(std::string(p.name) + ": cannot write to the standard output\n", slurp(dir / "stderr"));
     }

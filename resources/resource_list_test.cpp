@@ -33,8 +33,9 @@ struct MemoryCeiling {
         getrlimit(RLIMIT_AS, &previous);
         long pages = 0;
         if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            // NOLINTNEXTLINE(cert-err34-c): the kernel's own figure; a failed read is 0
             if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-            std::fclose(statm);
+            std::fclose(statm);  // NOLINT(cert-err33-c): read only, nothing to lose
         }
         rlimit ceiling = previous;
         ceiling.rlim_cur = static_cast<rlim_t>(pages) * 4096 + (rlim_t{1} << 30);

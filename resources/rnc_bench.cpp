@@ -30,7 +30,7 @@ Bytes host_file(const char* path) {
         uint8_t block[65536];
         size_t got;
         while ((got = std::fread(block, 1, sizeof block, f)) > 0) b.insert(b.end(), block, block + got);
-        std::fclose(f);
+        std::fclose(f);  // NOLINT(cert-err33-c): read only, nothing to lose
     }
     return b;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -519,7 +520,8 @@ TEST(UnpackerAgainstPlain, ShortAndForeignSources) {
     Bytes packed;
     ASSERT_EQ(pack_rnc(sample_data(random), packed), 0);
     for (uint32_t cut = 0; cut <= RNC_HEADER_SIZE + 2; ++cut) {
-        Bytes file(packed.begin(), packed.begin() + std::min<size_t>(cut, packed.size()));
+        Bytes file(packed.begin(),
+                   packed.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(cut, packed.size())));
         compare_separately(file, static_cast<uint32_t>(file.size()), 64, tally);
         compare_in_place(file, static_cast<uint32_t>(file.size()), 300, tally);
         Bytes foreign = file;

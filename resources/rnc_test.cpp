@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <string>
@@ -95,7 +96,9 @@ Unpacked unpack_in_place(const Bytes& file, uint32_t capacity, uint8_t fill = 0x
     return u;
 }
 
-std::string text_of(const Bytes& b, size_t n) { return std::string(b.begin(), b.begin() + n); }
+std::string text_of(const Bytes& b, size_t n) {
+    return std::string(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+}
 
 TEST(Unpacker, WorkedExampleIntoSeparateBufferAndInPlace) {
     Unpacked apart = unpack_separately(WORKED_EXAMPLE, 12);

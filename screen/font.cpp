@@ -135,7 +135,7 @@ void draw_text(uint16_t x, uint16_t y, const char* text, uint8_t colour) {
     for (const char* p = text; *p != 0; ++p, px += CELL_ADVANCE) {
         const uint8_t c = static_cast<uint8_t>(*p);
         if (c < 32 || c > 127) continue;  // no glyph: the cell stays empty
-        draw_glyph(&FONT_GLYPHS[6u * (c - 32u)], px, py, colour);
+        draw_glyph(&FONT_GLYPHS[size_t{6} * (c - 32u)], px, py, colour);
     }
 }
 

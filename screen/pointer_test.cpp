@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "screen/pointer.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "host/mouse_driver.h"
@@ -86,8 +87,8 @@ TEST_F(PointerTest, EveryPresentedFrameShowsThePointerAndTheBackBufferKeepsNoTra
         // The block holds the frame's own pixels under the pointer, row after row.
         const PointerBlock b = pointer_block(at.x, at.y);
         for (int32_t r = 0; r < b.rows; ++r)
-            EXPECT_EQ(std::memcmp(pointer_save_buffer + r * b.columns, &frame[uint32_t((b.y + r) * 320 + b.x)],
-                                  size_t(b.columns)),
+            EXPECT_EQ(std::memcmp(pointer_save_buffer + std::ptrdiff_t{r} * b.columns,
+                                  &frame[uint32_t((b.y + r) * 320 + b.x)], size_t(b.columns)),
                       0)
                 << "row " << r;
     }

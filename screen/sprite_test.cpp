@@ -42,7 +42,7 @@ std::vector<uint8_t> encode(const Picture& p) {
 
 // A 16 x 17 test picture: distinct colours, transparent holes, a literal 0.
 Picture test_picture() {
-    Picture p{16, 17, std::vector<int16_t>(16 * 17)};
+    Picture p{16, 17, std::vector<int16_t>(size_t{16} * 17)};
     for (int32_t y = 0; y < p.height; ++y)
         for (int32_t x = 0; x < p.width; ++x) {
             int16_t v = int16_t(1 + (y * 16 + x) % 250);
@@ -100,7 +100,7 @@ TEST_F(SpriteTest, PreparingDoublesTheSizesAndResolvesTheDataOffset) {
 }
 
 TEST_F(SpriteTest, ATwelveBySeventeenRecordDrawsTwelveBySeventeenPixels) {
-    Picture solid{12, 17, std::vector<int16_t>(12 * 17, 7)};
+    Picture solid{12, 17, std::vector<int16_t>(size_t{12} * 17, 7)};
     const std::vector<uint8_t> rows = encode(solid);
     const uint8_t record[] = {0, 0, 0, 0, 12, 17};
     prepare_sprite_bank(record, record + 6, rows.data());

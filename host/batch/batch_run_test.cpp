@@ -55,7 +55,8 @@ protected:
                                 batch_command(settings, tag) + " >" + quoted((dir / (tag + ".out")).string()) +
                                 " 2>" + quoted((dir / (tag + ".err")).string()) + "; echo $? >" +
                                 quoted((dir / (tag + ".status")).string());
-        EXPECT_EQ(0, std::system(cmd.c_str()));
+        EXPECT_EQ(0,
+                  std::system(cmd.c_str()));  // NOLINT(cert-env33-c): the shell gives the program its redirections
         return collect(tag);
     }
 

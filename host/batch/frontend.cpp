@@ -121,7 +121,7 @@ const char* entry_action(uint16_t index) {
 void print_entry_installed(uint16_t index) {
     char name[INSTALL_DIR_SIZE] = {};
     const std::string source = source_text(InstallManifest[index]);
-    std::memcpy(name, source.data(), source.size());
+    source.copy(name, sizeof name - 1);
     to_backslashes(name);
     entry_display_name(name, InstallManifest[index]);
     std::string shown = name;

@@ -17,7 +17,7 @@ std::string count_text(const EntryDone& entry) {
 }
 
 void write(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);  // NOLINT(cert-err33-c): the console's own text
     std::fflush(stderr);
 }
 

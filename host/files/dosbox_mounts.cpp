@@ -50,7 +50,7 @@ bool split_words(std::string_view line, std::vector<std::string>* words) {
 char drive_letter(std::string_view word) {
     if (word.empty() || word.size() > 2 || (word.size() == 2 && word[1] != ':')) return 0;
     const char c = lower(word[0]);
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : 0;
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : '\0';
 }
 
 // The options of mount that take the next word as their value.

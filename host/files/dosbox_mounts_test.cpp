@@ -15,6 +15,7 @@ std::vector<std::string> mounts_of(const std::string& text, const std::string& h
     std::string fault;
     EXPECT_TRUE(dosbox_mounts_parse(text, "/conf/dir", home, &mounts, &fault)) << fault;
     std::vector<std::string> out;
+    out.reserve(mounts.size());
     for (const DosboxMount& m : mounts)
         out.push_back(std::to_string(m.line) + ":" +
                       (m.unmount ? "-" + std::string(1, m.letter) : std::string(1, m.letter) + " " + m.path));

@@ -78,7 +78,7 @@ bool read_whole_file(const char* path, std::string& text) {
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
     const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
+    std::fclose(f);  // NOLINT(cert-err33-c): read only, nothing to lose
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -190,7 +191,8 @@ TEST_F(ScriptTest, MouseCommandsClampAndReachTheHandlerAtOnce) {
 
 TEST_F(ScriptTest, SnapAndDumpWriteTheDisplayIntoTheDirectoryOfTheStart) {
     const std::string dir = testing::TempDir() + "script_out_" + std::to_string(getpid());
-    ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(std::filesystem::is_directory(dir));
     uint8_t palette[768];
     for (uint32_t i = 0; i < 768; ++i) palette[i] = uint8_t(i % 61 + (i % 3 == 0 ? 64 : 0));
     platform_set_palette(palette);
@@ -211,11 +213,11 @@ TEST_F(ScriptTest, SnapAndDumpWriteTheDisplayIntoTheDirectoryOfTheStart) {
     EXPECT_EQ(image.width, 320u);
     EXPECT_EQ(image.height, 200u);
     image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image)), expected(DISPLAY_BYTES * 3);
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image)), expected(size_t{DISPLAY_BYTES} * 3);
     ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
     palette_to_rgb(palette, d, DISPLAY_BYTES, expected.data());
     EXPECT_EQ(rgb, expected);
-    ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    std::filesystem::remove_all(dir);
 }
 
 using ScriptDeathTest = ScriptTest;

@@ -107,7 +107,7 @@ bool open_record(const char* install_dir) {
     size_t got;
     while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.insert(text.end(), block, block + got);
     const bool read_ok = !std::ferror(in);
-    std::fclose(in);
+    std::fclose(in);  // NOLINT(cert-err33-c): read only, nothing to lose
     Record record;
     if (!read_ok) {
         give_up(failed(keeper.file));

@@ -29,7 +29,7 @@ PictureRect picture_rect(int32_t win_w, int32_t win_h, bool aspect, int32_t fixe
         h = std::max<int64_t>(1, win_w * base_h / PICTURE_WIDTH);
     } else {
         h = win_h;
-        w = std::max<int64_t>(1, win_h * PICTURE_WIDTH / base_h);
+        w = std::max<int64_t>(1, int64_t{win_h} * PICTURE_WIDTH / base_h);
     }
     return PictureRect{static_cast<int32_t>((win_w - w) / 2), static_cast<int32_t>((win_h - h) / 2),
                        static_cast<int32_t>(w), static_cast<int32_t>(h)};
@@ -48,7 +48,7 @@ LayoutPoint output_to_layout(const PictureRect& picture, int32_t ox, int32_t oy)
 
 static int32_t pixel_middle(int16_t unit, int32_t extent, int32_t pixels) {
     const int64_t pixel = std::clamp<int32_t>(unit / 2, 0, pixels - 1);
-    return static_cast<int32_t>((2 * pixel + 1) * extent / (2 * pixels));
+    return static_cast<int32_t>((2 * pixel + 1) * extent / (2 * int64_t{pixels}));
 }
 
 void layout_to_output(const PictureRect& picture, int16_t x, int16_t y, int32_t* ox, int32_t* oy) {

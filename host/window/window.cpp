@@ -26,7 +26,7 @@ static void palette_colours(std::span<const uint8_t> palette, uint32_t* colours)
     uint8_t rgb[256 * 3];
     for (uint32_t i = 0; i < 256; ++i) indices[i] = static_cast<uint8_t>(i);
     palette_to_rgb(palette.data(), indices, 256, rgb);
-    for (uint32_t i = 0; i < 256; ++i)
+    for (size_t i = 0; i < 256; ++i)
         colours[i] = 0xFF000000u | uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
 }
 
@@ -118,7 +118,8 @@ static PictureRect output_picture() {
 }
 
 void sdl_window_show(std::span<const uint8_t> pixels, std::span<const uint8_t> palette) {
-    if (window == nullptr || pixels.size() < PICTURE_WIDTH * PICTURE_HEIGHT || palette.size() < 768) return;
+    if (window == nullptr || pixels.size() < size_t{PICTURE_WIDTH} * PICTURE_HEIGHT || palette.size() < 768)
+        return;
     uint32_t colours[256];
     palette_colours(palette, colours);
     for (uint32_t i = 0; i < PICTURE_WIDTH * PICTURE_HEIGHT; ++i) pixels32[i] = colours[pixels[i]];

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +31,6 @@
 
 // Last: its macros would clash with names in the headers above.
 #include <X11/Xlib.h>
-
-extern char** environ;
 
 namespace {
 
@@ -269,7 +268,7 @@ protected:
 
     // A demo world under root_/name; answers its directory.
     fs::path make_world(const std::string& name) {
-        const fs::path dir = root_ / name;
+        fs::path dir = root_ / name;
         int status = 0;
         run_output({KEST_MKDEMO_BIN, dir.string()}, child_env({}), &status);
         EXPECT_EQ(status, 0) << "kest-mkdemo " << dir;
@@ -376,7 +375,10 @@ protected:
         std::istringstream lines(shell);
         for (std::string line; std::getline(lines, line);) {
             const size_t eq = line.find('=');
-            if (eq != std::string::npos) values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+            int32_t value = 0;
+            if (eq != std::string::npos &&
+                std::from_chars(line.data() + eq + 1, line.data() + line.size(), value).ec == std::errc{})
+                values[line.substr(0, eq)] = value;
         }
         return WindowPlace{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
     }
@@ -588,12 +590,10 @@ TEST_F(SdlWindow, FrenchInstallationWithRealMouseAndKeys) {
         std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
         std::istringstream fields(all.substr(all.rfind(')') + 2));
         std::string field;
+        for (int i = 3; i < 14; ++i) fields >> field;  // the fields before utime, the 14th
         long utime = 0;
         long stime = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14) utime = std::atol(field.c_str());
-            if (i == 15) stime = std::atol(field.c_str());
-        }
+        fields >> utime >> stime;
         return utime + stime;
     };
     const long before = cpu_ticks();

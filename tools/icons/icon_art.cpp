@@ -40,7 +40,7 @@ Colours demo_colours() {
     std::array<uint8_t, 768> rgb{};
     palette_to_rgb(palette.data(), indices.data(), 256, rgb.data());
     Colours c{};
-    for (uint32_t i = 0; i < 256; ++i)
+    for (size_t i = 0; i < 256; ++i)
         c.entry[i] = {double(rgb[3 * i]), double(rgb[3 * i + 1]), double(rgb[3 * i + 2])};
     return c;
 }
@@ -190,7 +190,7 @@ void draw_icon(int size, std::span<uint8_t> rgba) {
                     ++covered;
                 }
             }
-            uint8_t* out = &rgba[4u * static_cast<uint32_t>(py * size + px)];
+            uint8_t* out = &rgba[4 * (size_t(py) * size + px)];
             if (covered == 0) {
                 out[0] = out[1] = out[2] = out[3] = 0;
                 continue;

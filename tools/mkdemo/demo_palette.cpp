@@ -7,7 +7,7 @@ struct Rgb6 {
     uint8_t r, g, b;
 };
 
-void set_entry(std::span<uint8_t, DEMO_PALETTE_BYTES> palette, uint32_t index, Rgb6 c) {
+void set_entry(std::span<uint8_t, DEMO_PALETTE_BYTES> palette, size_t index, Rgb6 c) {
     palette[3 * index] = c.r;
     palette[3 * index + 1] = c.g;
     palette[3 * index + 2] = c.b;

@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr uint64_t KIB = 1024;
+
 // The file layer started inside the world's disk/, with drive C: mapped to c/.
 class FileLayerInWorld : public ::testing::Test {
 protected:
@@ -99,7 +101,7 @@ TEST_F(FileLayerInWorld, OriginalInstallationPassesTheMapCheckAndDiffersFromTheD
     int replaced = 0, empty = 0;
     for (const DemoFile& original : original_game_files(DEMO_SEED)) {
         const std::string name = original.name.substr(original.name.rfind('/') + 1);
-        if (disk.count(name) == 0) continue;
+        if (!disk.contains(name)) continue;
         ++replaced;
         // Where the engine will write the data disk's file.
         const std::string dest = "C:/KEST/" + original.name;
@@ -137,8 +139,8 @@ Sizes world_sizes(const std::string& dir) {
         const uint64_t size = item.file_size();
         s.total += size;
         ++s.files;
-        s.medium += size >= 100 * 1024 && size <= 500 * 1024;
-        s.small += size < 100 * 1024;
+        s.medium += size >= 100 * KIB && size <= 500 * KIB;
+        s.small += size < 100 * KIB;
         if (item.path().parent_path().filename() == "datadisk") {
             s.largest_plain = std::max(s.largest_plain, size);
         }
@@ -207,7 +209,7 @@ TEST(DemoWorldTest, WritingAgainReplacesAnOldWorld) {
     const auto before = every_file(world.dir);
     std::FILE* stray = std::fopen((world.dir + "/c/KEST/restkes.bat").c_str(), "wb");
     ASSERT_NE(stray, nullptr);
-    std::fclose(stray);
+    ASSERT_EQ(std::fclose(stray), 0);
     fs::resize_file(world.dir + "/disk/datadisk/RECONFIG.EXE", 10);
     ASSERT_EQ(make_demo_world(world.dir.c_str()), 0);
     EXPECT_TRUE(every_file(world.dir) == before);

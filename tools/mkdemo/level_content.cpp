@@ -29,7 +29,7 @@ Bytes make_level(uint64_t seed, std::string_view label, uint32_t size) {
     put_le16(out, height);
     // Terrain: each row follows the one above, with runs of the same tile.
     std::vector<uint32_t> above(width, 1);
-    for (uint32_t y = 0; y < height && out.size() + 2 * width < size; ++y) {
+    for (uint32_t y = 0; y < height && out.size() + 2 * size_t{width} < size; ++y) {
         uint32_t tile = above[0];
         for (uint32_t x = 0; x < width; ++x) {
             if (prng_below(prng, 8) == 0) tile = above[x];

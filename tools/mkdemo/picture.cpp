@@ -53,7 +53,7 @@ void fill_ellipse(Picture& picture, Point centre, int radius_x, int radius_y, ui
     const long rx2 = long{radius_x} * radius_x, ry2 = long{radius_y} * radius_y;
     for (int dy = -radius_y; dy <= radius_y; ++dy) {
         for (int dx = -radius_x; dx <= radius_x; ++dx) {
-            if (dx * dx * ry2 + dy * dy * rx2 <= rx2 * ry2) {
+            if (long{dx} * dx * ry2 + long{dy} * dy * rx2 <= rx2 * ry2) {
                 put_pixel(picture, centre.x + dx, centre.y + dy, colour);
             }
         }

@@ -27,7 +27,7 @@ void encode_row(std::span<const int16_t> row, std::vector<uint8_t>& out) {
 
 void encode_sprite_rows(std::span<const int16_t> pixels, int width, int height, std::vector<uint8_t>& out) {
     for (int y = 0; y < height; ++y) {
-        encode_row(pixels.subspan(static_cast<size_t>(y * width), static_cast<size_t>(width)), out);
+        encode_row(pixels.subspan(static_cast<size_t>(y) * width, static_cast<size_t>(width)), out);
     }
 }
 

@@ -72,6 +72,7 @@ TEST_F(RestoreTest, TheDryRunListsEverythingAndChangesNothing) {
     for (const char* line : {"would restore DATA/HSPR-0-D.DAT from BACK_KES/HSPR-0-D.DAT\n",
                              "would restore MAIN.EXE from BACK_KES/MAIN.EXE\n", "would remove DATA/MISS39.DAT\n",
                              "would remove DATA/MULTIOPT.DAT\n", "would remove the directory SAVE2\n",
+                             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split for width
                              "would remove BACK_KES, restkes.bat and the record: the directory is then as it was "
                              "before the first installation\n",
                              "kest-restore: would restore 8, failed 0, would remove 59\n"})
@@ -325,7 +326,7 @@ TEST_F(RestoreTest, ProgressLinesOnATerminal) {
                               " XDG_STATE_HOME=" + quoted(state().string()) + " " + quoted(KEST_RESTORE_BIN) +
                               " --remove-added";
     const std::string cmd = "script -qec " + quoted(inner) + " /dev/null >" + quoted((dir / "tty.out").string());
-    ASSERT_EQ(0, std::system(cmd.c_str()));
+    ASSERT_EQ(0, std::system(cmd.c_str()));  // NOLINT(cert-env33-c): the shell gives the program its redirections
     const std::string out = read_text(dir / "tty.out");
     for (const char* line :
          {"restored DATA/HSPR-0-D.DAT\r\n", "restored MAIN.EXE\r\n", "removed DATA/MISS39.DAT\r\n",

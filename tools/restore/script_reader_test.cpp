@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 RestoreScript read(const std::string& text) {
     return read_restore_script(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
@@ -107,7 +109,7 @@ TEST(ScriptReader, LimitsOfTheFile) {
 // paths come from the text.
 TEST(ScriptReader, AnyBytesGiveCopiesOrSkippedLines) {
     std::mt19937 random(12);
-    const std::string alphabet = "COPYcopy \t\r\n\\/:*?.+\"@AB\x1A\x00\x7F\xFF";
+    const std::string alphabet = "COPYcopy \t\r\n\\/:*?.+\"@AB\x1A\x00\x7F\xFF"s;
     for (int round = 0; round < 2000; ++round) {
         std::string text(random() % 300, ' ');
         for (char& c : text) c = alphabet[random() % alphabet.size()];
