@@ -1,14 +1,15 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The two commands of the README: `make demo` and `make test`.
 BUILD   ?= build
 PACKAGES = cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            libpng-dev zlib1g-dev libsdl2-dev xvfb xauth xdotool x11-apps imagemagick openbox \
-           libdeflate-dev iso-codes linux-perf clang libclang-rt-14-dev
+           libdeflate-dev iso-codes linux-perf clang libclang-rt-14-dev clang-format clang-tidy
 # Installing and packaging: the Debian package, its checks and the linters.
 PACKAGES += dpkg-dev fakeroot lintian desktop-file-utils appstream groff-base man-db
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test demo bench fuzz clean install uninstall deb
+.PHONY: all deps build test lint demo bench fuzz clean install uninstall deb
 
 all: build
 
@@ -34,6 +35,10 @@ build: deps $(BUILD)/CMakeCache.txt
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# clang-tidy and the layout check over every source, JOBS at a time.
+lint: deps $(BUILD)/CMakeCache.txt
+	./scripts/lint.sh $(BUILD) $(JOBS)
 
 demo: build
 	@./scripts/demo.sh $(BUILD)

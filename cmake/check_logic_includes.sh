@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The installer's logic must build on any host: no POSIX or SDL headers in it.
 # And each frontend (a folder under host/ with a frontend.h) is a room of its
 # own: nothing outside it includes its headers, except start-up, which picks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one command-line switch: N turns the backups and the restore script off.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A complete installation with backups, run again and again with exactly one
 // file operation failing, and cut off by kill -9 at random moments: whatever
 // happens, no original of the game is lost, the restore script brings back
@@ -29,12 +30,14 @@ struct Kind {
 };
 
 // Every operation of the fault plan, with the failures a disk really gives it.
+// clang-format off
 const Kind KINDS[] = {
     {"stat", {"EIO"}},  {"open", {"EIO"}},  {"create", {"EIO", "EROFS"}}, {"read", {"EIO"}},
     {"write", {"EIO", "ENOSPC"}}, {"seek", {"EIO"}}, {"close", {"EIO"}}, {"mkdir", {"EIO"}},
     {"chdir", {"EIO"}}, {"statfs", {"EIO"}}, {"rename", {"EIO"}}, {"flush", {"EIO", "ENOSPC"}},
     {"remove", {"EIO"}},
 };
+// clang-format on
 constexpr size_t KIND_COUNT = std::size(KINDS);
 
 // At most this many indices of each operation and failure are run: the first,
@@ -64,7 +67,7 @@ Bytes slurp(const fs::path& path) {
     std::error_code ec;
     bytes.resize(size_t(fs::file_size(path, ec)));
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-    std::fclose(f);
+    std::fclose(f);  // NOLINT(cert-err33-c): read only, nothing to lose
     return bytes;
 }
 std::string slurp_text(const fs::path& path) {
@@ -83,7 +86,7 @@ fs::path scratch_root() {
 }
 
 struct Process {
-    int status = -1;     // exit status, or 128 + signal
+    int status = -1;      // exit status, or 128 + signal
     bool killed = false;  // ended by our kill -9
 };
 
@@ -100,6 +103,7 @@ Process run_process(const fs::path& start, const std::vector<std::string>& setti
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"})
         if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string bin = KEST_INSTALL_BIN;
@@ -140,8 +144,8 @@ Process run_process(const fs::path& start, const std::vector<std::string>& setti
 // ---- the restore script, carried out as DOS's COPY would
 
 bool iequal(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::vector<std::string> split(const std::string& text, char by) {
@@ -215,7 +219,8 @@ std::string carry_out_restore_script(const fs::path& drive_c, const fs::path& sc
                     copy_over(e.path(), *to);
                     copied = true;
                 }
-        if (!copied && pattern.find('*') == std::string::npos) problems += "restore line copies nothing: " + line + "\n";
+        if (!copied && pattern.find('*') == std::string::npos)
+            problems += "restore line copies nothing: " + line + "\n";
     }
     return problems;
 }
@@ -223,8 +228,8 @@ std::string carry_out_restore_script(const fs::path& drive_c, const fs::path& sc
 // ---- the invariants
 
 struct World {
-    fs::path pristine_kest;  // the game as it was
-    fs::path disk;           // where the installer starts
+    fs::path pristine_kest;           // the game as it was
+    fs::path disk;                    // where the installer starts
     std::vector<fs::path> originals;  // below pristine_kest
     std::vector<Bytes> original_bytes;
     std::vector<std::optional<Bytes>> entry_bytes;  // what each file entry installs, when found
@@ -258,7 +263,8 @@ std::string check_invariants(const World& w, const fs::path& drive_c, const RunR
             problems += "entry " + std::to_string(i) + " finished but " + bare + " is missing\n";
             continue;
         }
-        if (*w.entry_bytes[i] != slurp(*installed)) problems += "entry " + std::to_string(i) + " " + bare + " is not its source\n";
+        if (*w.entry_bytes[i] != slurp(*installed))
+            problems += "entry " + std::to_string(i) + " " + bare + " is not its source\n";
     }
 
     // Every original is in place or saved.
@@ -294,9 +300,7 @@ struct FaultCase {
     size_t kind;
     const char* error;
     uint32_t index;
-    std::string plan() const {
-        return std::string(KINDS[kind].op) + ":*:" + error + ":" + std::to_string(index);
-    }
+    std::string plan() const { return std::string(KINDS[kind].op) + ":*:" + error + ":" + std::to_string(index); }
 };
 
 struct CaseResult {
@@ -340,9 +344,11 @@ protected:
     }
 
     std::vector<std::string> settings(const fs::path& at, const fs::path& script, const std::string& plan) const {
-        std::vector<std::string> s = {"KEST_HOST=headless", "KEST_MOUSE=0",
+        std::vector<std::string> s = {"KEST_HOST=headless",
+                                      "KEST_MOUSE=0",
                                       "KEST_DRIVE_C=" + (at / "c").string(),
-                                      "KEST_SCRIPT=" + script.string(), "KEST_TRACE=" + (at / "trace").string(),
+                                      "KEST_SCRIPT=" + script.string(),
+                                      "KEST_TRACE=" + (at / "trace").string(),
                                       "HOME=" + at.string()};
         if (!plan.empty()) s.push_back("KEST_FAULTS=" + plan);
         return s;
@@ -373,8 +379,9 @@ protected:
             char* argv[] = {name, nullptr};
             const int status = installer_main(1, argv) & 0xFF;
             FILE* counts = std::fopen((at / "counts").c_str(), "w");
+            if (counts == nullptr) _exit(122);
             for (uint32_t i = 0; i < KIND_COUNT; ++i) std::fprintf(counts, "%u\n", fault_rule_matches(i));
-            std::fclose(counts);
+            if (std::fclose(counts) != 0) _exit(123);
             host_stop();
             _exit(status);
         }
@@ -416,16 +423,19 @@ protected:
                 unanswered = unanswered_screen(slurp_text(at / "trace"), result.answered.size());
                 return !unanswered.empty();
             };
-            const Process p = run_process(disk, settings(at, at / "script", c.plan()), at / "out", std::nullopt, watch);
+            const Process p = run_process(disk, settings(at, at / "script", c.plan()), at / "out", std::nullopt,
+                                          watch);
             ++result.processes;
             result.status = p.status;
             RunResult r;
             parse_trace(slurp_text(at / "trace"), r);
             const std::string out = slurp_text(at / "out");
             if (out.find("Sanitizer") != std::string::npos || out.find("runtime error") != std::string::npos)
-                return {result.problems + "sanitizer report:\n" + out, result.processes, result.answered, p.status};
+                return {result.problems + "sanitizer report:\n" + out, result.processes, result.answered,
+                        p.status};
             // A fast run may run out of script before the watch sees it wait.
-            if (!p.killed && p.status == 3) unanswered = unanswered_screen(slurp_text(at / "trace"), result.answered.size());
+            if (!p.killed && p.status == 3)
+                unanswered = unanswered_screen(slurp_text(at / "trace"), result.answered.size());
             if (p.killed || (p.status == 3 && !unanswered.empty())) {
                 result.answered.push_back(unanswered);
                 continue;
@@ -454,7 +464,8 @@ protected:
         size_t visits = 0, steps_in_visit = 0;
         std::string state;
         for (const TraceStep& s : r.steps) {
-            const bool waiting = s.state == "STATE_WAIT_RETRY" || s.state == "STATE_ASK_AGAIN" || s.state == "STATE_FINISHED";
+            const bool waiting = s.state == "STATE_WAIT_RETRY" || s.state == "STATE_ASK_AGAIN" ||
+                                 s.state == "STATE_FINISHED";
             if (!waiting) {
                 state.clear();
                 continue;
@@ -512,15 +523,17 @@ TEST_F(EveryFault, EachFileOperationFailingInTurnLosesNothing) {
     }
     // The installation reads, writes and closes files, makes directories and
     // asks for free space; every kind it uses must have been counted.
-    for (const char* used : {"stat", "open", "create", "read", "write", "close", "mkdir", "statfs", "flush", "rename"}) {
-        const auto k = size_t(std::find_if(std::begin(KINDS), std::end(KINDS), [&](const Kind& kind) {
-                                  return std::string(kind.op) == used;
-                              }) - std::begin(KINDS));
+    for (const char* used :
+         {"stat", "open", "create", "read", "write", "close", "mkdir", "statfs", "flush", "rename"}) {
+        const auto k = size_t(std::find_if(std::begin(KINDS), std::end(KINDS),
+                                           [&](const Kind& kind) { return std::string(kind.op) == used; }) -
+                              std::begin(KINDS));
         EXPECT_GT(counts[k], 0u) << used;
     }
 
     std::vector<CaseResult> results(cases.size());
-    on_workers(cases.size(), scratch, [&](size_t i, const fs::path& slot) { results[i] = run_fault(cases[i], slot); });
+    on_workers(cases.size(), scratch,
+               [&](size_t i, const fs::path& slot) { results[i] = run_fault(cases[i], slot); });
 
     uint32_t processes = 0;
     std::map<std::string, uint32_t> endings;
@@ -544,7 +557,8 @@ TEST_F(EveryFault, KillNineAtAnyMomentLosesNothing) {
     write_text(timing / "script", COMPLETE_RUN);
     const auto before = std::chrono::steady_clock::now();
     ASSERT_EQ(0, run_process(disk, settings(timing, timing / "script", ""), timing / "out").status);
-    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                             before);
 
     std::mt19937 random(KILL_SEED);
     std::vector<std::chrono::microseconds> moments;
@@ -568,7 +582,8 @@ TEST_F(EveryFault, KillNineAtAnyMomentLosesNothing) {
         EXPECT_EQ("", problems[i]) << "killed after " << moments[i].count() << " us";
         killed += killed_in[i] >= 0;
     }
-    std::printf("%u runs killed of %u, a complete run taking %lld us\n", killed, KILL_RUNS, (long long)whole.count());
+    std::printf("%u runs killed of %u, a complete run taking %lld us\n", killed, KILL_RUNS,
+                (long long)whole.count());
     // Most moments fall inside the run (the last ones may come after its end).
     EXPECT_GE(killed, KILL_RUNS / 2);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole installations in the demo world, and the ways a run is interrupted.
 #include <numeric>
 
@@ -37,11 +38,13 @@ TEST_P(FullInstallation, InstallsEveryEntryAndSavesTheOriginals) {
     mouse = p.mouse ? "1" : "0";
     // With the mouse, the pointer rests where only the title picture shows.
     const std::string pointer = p.mouse ? "mouse 580 340\nwait 1\ndump " + dump_path("title.raw") + "\n" : "";
+    // clang-format off
     const RunResult r = run(pointer + p.language_keys +
                             "until STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
                             "until STATE_COMPLETE\ndump " + dump_path("marker.raw") + "\n"
                             "until STATE_FINISHED\nwait 1\ndump " + dump_path("end.raw") +
                             "\nkey Y\nkey O\nkey N\nkey SPACE\nkey ENTER\nkey ESC\n");
+    // clang-format on
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_TRUE(r.bad_lines.empty());
 
@@ -118,7 +121,7 @@ TEST_P(FullInstallation, InstallsEveryEntryAndSavesTheOriginals) {
     Screen marker_frame(title);
     marker_frame.centered(88, 235, 66, p.french ? "INSTALLATION DU FICHIER:" : "CURRENTLY INSTALLING FILE:", 18);
     for (int y = 123; y < 132; ++y)
-        for (int x = 77; x < 77 + 173; ++x) marker_frame.pixels[size_t(y * 320 + x)] = 17;
+        for (int x = 77; x < 77 + 173; ++x) marker_frame.pixels[size_t(y) * 320 + x] = 17;
     EXPECT_EQ("", compare_around(marker_frame.pixels, read_bytes(dir / "marker.raw"), block).outside);
 
     Screen end(title);
@@ -134,7 +137,7 @@ TEST_P(FullInstallation, InstallsEveryEntryAndSavesTheOriginals) {
         bool other_image = false;
         for (int y = block.y; y < 200; ++y)
             for (int x = block.x; x < 320; ++x)
-                other_image |= start[size_t(y * 320 + x)] != end_dump[size_t(y * 320 + x)];
+                other_image |= start[size_t(y) * 320 + x] != end_dump[size_t(y) * 320 + x];
         EXPECT_TRUE(other_image) << "the busy pointer should replace the arrow";
     }
 }
@@ -142,7 +145,8 @@ TEST_P(FullInstallation, InstallsEveryEntryAndSavesTheOriginals) {
 INSTANTIATE_TEST_SUITE_P(Runs, FullInstallation,
                          testing::Values(FullRun{"English", "key ENTER\n", {}, false, true, false},
                                          FullRun{"French", "key F\nkey ENTER\n", {}, true, true, false},
-                                         FullRun{"NoBackupsWithTheMouse", "key ENTER\n", {"/N"}, false, false, true}),
+                                         FullRun{
+                                             "NoBackupsWithTheMouse", "key ENTER\n", {"/N"}, false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct PlaceCase {
@@ -167,8 +171,8 @@ TEST_P(InstallPlace, TheRunEndsInTheInstallDirectory) {
     for (int i = 0; i < 7; ++i) erase_default += "key BACKSPACE\n";
     std::string typed = p.typed;
     if (const size_t at = typed.find('@'); at != std::string::npos) typed.replace(at, 1, dir.string());
-    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\n" + erase_default +
-                            "type " + typed + "\nkey ENTER\nuntil STATE_FINISHED\nkey ESC\n");
+    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\n" + erase_default + "type " + typed +
+                            "\nkey ENTER\nuntil STATE_FINISHED\nkey ESC\n");
     ASSERT_EQ(0, r.status) << r.err;
     ASSERT_TRUE(r.end.has_value());
     EXPECT_EQ(1, r.end->complete);
@@ -186,8 +190,9 @@ using Interruptions = InstallerRun;
 // Esc typed while an entry is being copied: the next poll takes it, that
 // step installs one more entry, and the run ends incomplete.
 TEST_F(Interruptions, EscDuringACopyInstallsOneMoreEntry) {
-    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
-                            "until STATE_INSTALLING\nwait 12\nkey ESC\n");
+    const RunResult r =
+        run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
+            "until STATE_INSTALLING\nwait 12\nkey ESC\n");
     ASSERT_EQ(0, r.status) << r.err;
     ASSERT_GE(r.steps.size(), 3u);
     const TraceStep& last = r.steps.back();
@@ -209,9 +214,11 @@ TEST_F(Interruptions, EscDuringACopyInstallsOneMoreEntry) {
 // same entry, whose original is not saved a second time.
 TEST_F(Interruptions, DiskPromptRetriesTheSameEntry) {
     faults = "read:*/datadisk/GAME39.DAT:ENOMEDIUM:1,stat:*/datadisk/GAME39.DAT:ENOENT:2";
+    // clang-format off
     const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
                             "until STATE_WAIT_RETRY\ndump " + dump_path("prompt.raw") + "\n"
                             "key SPACE\nwait 3\nkey SPACE\nuntil STATE_FINISHED\nkey ESC\n");
+    // clang-format on
     ASSERT_EQ(0, r.status) << r.err;
     std::vector<const TraceStep*> spaces;
     const TraceStep* prompt = nullptr;
@@ -250,8 +257,9 @@ TEST_F(Interruptions, DiskPromptRetriesTheSameEntry) {
 // directory answers again.
 TEST_F(Interruptions, DiskPromptOnADirectoryEntryCanBeLeft) {
     faults = "create:*/restkes.bat:ENOMEDIUM:1";
-    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
-                            "until STATE_WAIT_RETRY\nkey SPACE\nuntil STATE_FINISHED\nkey ESC\n");
+    const RunResult r =
+        run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
+            "until STATE_WAIT_RETRY\nkey SPACE\nuntil STATE_FINISHED\nkey ESC\n");
     ASSERT_EQ(0, r.status) << r.err;
     bool resumed = false;
     for (const TraceStep& s : r.steps)
@@ -268,9 +276,10 @@ TEST_F(Interruptions, DiskPromptOnADirectoryEntryCanBeLeft) {
 // SIGTERM ends the program as Esc does: through the closing steps, status 0,
 // still leaving the user in the install directory after a complete run.
 TEST_F(Interruptions, SigtermEndsThroughTheClosingSteps) {
-    const RunResult r = run_and_terminate("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
-                                          "until STATE_FINISHED\nwait 999999999\n",
-                                          "state STATE_FINISHED");
+    const RunResult r = run_and_terminate(
+        "key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
+        "until STATE_FINISHED\nwait 999999999\n",
+        "state STATE_FINISHED");
     EXPECT_EQ(0, r.status) << r.err;
     ASSERT_TRUE(r.end.has_value());
     EXPECT_EQ(1, r.end->complete);

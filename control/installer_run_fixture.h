@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs kest-install on the headless host in a demo world and reads back what
 // it left: exit status, console output, trace, dumps and files.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -72,6 +75,14 @@ inline std::optional<fs::path> find_nocase(const fs::path& dir, const std::strin
     return found;
 }
 
+// The exit status a shell line wrote, or -1 when the file holds no number
+// (the shell never got that far).
+inline int status_in(const std::string& text) {
+    int status = -1;
+    std::from_chars(text.data(), text.data() + text.size(), status);
+    return status;
+}
+
 inline std::string trim_right(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -105,10 +116,10 @@ inline void parse_trace(const std::string& text, RunResult& r) {
         in >> word;
         if (word == "step") {
             TraceStep s;
-            in >> s.n >> w2 >> s.frame >> w3 >> s.state >> w4 >> s.next >> w5 >> s.entry >> w6 >>
-                s.count >> w7 >> s.key;
-            if (!in.fail() && w2 == "frame" && w3 == "state" && w4 == "next" && w5 == "entry" &&
-                w6 == "count" && w7 == "key") {
+            in >> s.n >> w2 >> s.frame >> w3 >> s.state >> w4 >> s.next >> w5 >> s.entry >> w6 >> s.count >> w7 >>
+                s.key;
+            if (!in.fail() && w2 == "frame" && w3 == "state" && w4 == "next" && w5 == "entry" && w6 == "count" &&
+                w7 == "key") {
                 r.steps.push_back(s);
                 continue;
             }
@@ -151,7 +162,7 @@ inline fs::path shared_world() {
     world = root / std::to_string(stamp);
     if (fs::exists(world / "ready")) return world;
     fs::create_directories(root);
-    const fs::path mine = root / ("making-" + std::to_string(std::rand()) + "-" +
+    const fs::path mine = root / ("making-" + std::to_string(std::random_device{}()) + "-" +
                                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     if (make_demo_world(mine.c_str()) != 0) {
         ADD_FAILURE() << "make_demo_world failed";
@@ -173,14 +184,14 @@ inline fs::path shared_world() {
 
 class InstallerRun : public testing::Test {
 protected:
-    fs::path dir;    // this test's own files
-    fs::path c;      // drive C:, a fresh copy of the world's
-    fs::path disk;   // where the installer starts
+    fs::path dir;   // this test's own files
+    fs::path c;     // drive C:, a fresh copy of the world's
+    fs::path disk;  // where the installer starts
     std::string faults;
     std::string extra_env;  // more NAME=VALUE settings, quoted
     std::string mouse = "0";
     std::vector<std::string> args;
-    Bytes title;     // the title picture as the installer shows it
+    Bytes title;  // the title picture as the installer shows it
 
     void SetUp() override {
         static std::atomic<uint32_t> counter{0};
@@ -218,24 +229,20 @@ protected:
     std::string command(const fs::path& script, const fs::path& trace, const std::string& tag) const {
         std::string cmd = std::string("env -u KEST_FAULTS -u KEST_SCRIPT") +
                           " -u KEST_TRACE -u KEST_MOUSE -u KEST_DRIVE_C -u DISPLAY -u WAYLAND_DISPLAY" +
-                          " KEST_HOST=headless KEST_MOUSE=" + mouse +
-                          " KEST_DRIVE_C=" + quoted(c.string()) +
+                          " KEST_HOST=headless KEST_MOUSE=" + mouse + " KEST_DRIVE_C=" + quoted(c.string()) +
                           " XDG_STATE_HOME=" + quoted(state().string()) +
-                          " KEST_SCRIPT=" + quoted(script.string()) +
-                          " KEST_TRACE=" + quoted(trace.string());
+                          " KEST_SCRIPT=" + quoted(script.string()) + " KEST_TRACE=" + quoted(trace.string());
         if (!faults.empty()) cmd += " KEST_FAULTS=" + quoted(faults);
         if (!extra_env.empty()) cmd += " " + extra_env;
         cmd += " " + quoted(KEST_INSTALL_BIN);
         for (const std::string& a : args) cmd += " " + quoted(a);
-        cmd += " >" + quoted((dir / (tag + ".out")).string()) + " 2>" +
-               quoted((dir / (tag + ".err")).string());
+        cmd += " >" + quoted((dir / (tag + ".out")).string()) + " 2>" + quoted((dir / (tag + ".err")).string());
         return cmd;
     }
 
     RunResult collect(const std::string& tag) const {
         RunResult r;
-        const std::string status = read_text(dir / (tag + ".status"));
-        r.status = status.empty() ? -1 : std::atoi(status.c_str());
+        r.status = status_in(read_text(dir / (tag + ".status")));
         r.out = read_text(dir / (tag + ".out"));
         r.err = read_text(dir / (tag + ".err"));
         parse_trace(read_text(dir / (tag + ".trace")), r);
@@ -248,9 +255,10 @@ protected:
         const fs::path script_file = dir / (tag + ".script");
         write_text(script_file, script);
         const std::string cmd = "cd " + quoted((start.empty() ? disk : start).string()) + " && " +
-                                command(script_file, dir / (tag + ".trace"), tag) +
-                                "; echo $? >" + quoted((dir / (tag + ".status")).string());
-        EXPECT_EQ(0, std::system(cmd.c_str()));
+                                command(script_file, dir / (tag + ".trace"), tag) + "; echo $? >" +
+                                quoted((dir / (tag + ".status")).string());
+        EXPECT_EQ(0,
+                  std::system(cmd.c_str()));  // NOLINT(cert-env33-c): the shell gives the program its redirections
         return collect(tag);
     }
 
@@ -261,15 +269,14 @@ protected:
         const fs::path script_file = dir / (tag + ".script");
         const fs::path trace = dir / (tag + ".trace");
         write_text(script_file, script);
-        const std::string cmd = "cd " + quoted(disk.string()) + " || exit 1; " +
-                                command(script_file, trace, tag) + " & pid=$!; n=0;" +
-                                " until grep -q " + quoted(trace_text) + " " + quoted(trace.string()) +
-                                " 2>/dev/null || [ $n -ge 2000 ]; do sleep 0.005; n=$((n+1)); done;" +
-                                " kill -TERM $pid; n=0;" +
-                                " while kill -0 $pid 2>/dev/null && [ $n -lt 500 ]; do sleep 0.01; n=$((n+1)); done;" +
-                                " kill -KILL $pid 2>/dev/null; wait $pid; echo $? >" +
-                                quoted((dir / (tag + ".status")).string());
-        EXPECT_EQ(0, std::system(("sh -c " + quoted(cmd)).c_str()));
+        const std::string cmd =
+            "cd " + quoted(disk.string()) + " || exit 1; " + command(script_file, trace, tag) + " & pid=$!; n=0;" +
+            " until grep -q " + quoted(trace_text) + " " + quoted(trace.string()) +
+            " 2>/dev/null || [ $n -ge 2000 ]; do sleep 0.005; n=$((n+1)); done;" + " kill -TERM $pid; n=0;" +
+            " while kill -0 $pid 2>/dev/null && [ $n -lt 500 ]; do sleep 0.01; n=$((n+1)); done;" +
+            " kill -KILL $pid 2>/dev/null; wait $pid; echo $? >" + quoted((dir / (tag + ".status")).string());
+        EXPECT_EQ(0, std::system(("sh -c " + quoted(cmd)).c_str()));  // NOLINT(cert-env33-c): the shell gives the
+                                                                      // program its redirections
         return collect(tag);
     }
 
@@ -284,7 +291,7 @@ protected:
 struct Screen {
     Bytes pixels;
     explicit Screen(const Bytes& background) : pixels(background) { pixels.resize(SCREEN_BYTES); }
-    uint8_t at(int x, int y) const { return pixels[size_t(y * 320 + x)]; }
+    uint8_t at(int x, int y) const { return pixels[size_t(y) * 320 + x]; }
     // Draws with the installer's own text routine into this picture.
     void centered(uint16_t left, uint16_t right, uint16_t row, const std::string& text, uint8_t colour) {
         with_target([&] { draw_text_centered(left, right, row, text.c_str(), colour); });
@@ -311,8 +318,8 @@ inline std::string first_difference(const Bytes& a, const Bytes& b) {
     if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i])
-            return "(" + std::to_string(i % 320) + ", " + std::to_string(i / 320) + "): " +
-                   std::to_string(a[i]) + " vs " + std::to_string(b[i]);
+            return "(" + std::to_string(i % 320) + ", " + std::to_string(i / 320) + "): " + std::to_string(a[i]) +
+                   " vs " + std::to_string(b[i]);
     return "";
 }
 
@@ -335,12 +342,10 @@ inline Comparison compare_around(const Bytes& want, const Bytes& got, const Bloc
     }
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
-            const size_t i = size_t(y * 320 + x);
+            const size_t i = size_t(y) * 320 + x;
             if (want[i] == got[i]) continue;
-            if (inside(b, x, y))
-                c.differs_inside = true;
-            else if (c.outside.empty())
-                c.outside = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            if (inside(b, x, y)) c.differs_inside = true;
+            else if (c.outside.empty()) c.outside = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
         }
     return c;
 }

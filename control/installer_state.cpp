@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "control/installer_state.h"
 
 #include <cstring>
@@ -35,9 +36,7 @@ constexpr const char* STATE_NAMES[] = {
 constexpr uint8_t STATE_COUNT = sizeof STATE_NAMES / sizeof STATE_NAMES[0];
 }  // namespace
 
-const char* state_name(uint8_t state) {
-    return state < STATE_COUNT ? STATE_NAMES[state] : nullptr;
-}
+const char* state_name(uint8_t state) { return state < STATE_COUNT ? STATE_NAMES[state] : nullptr; }
 
 uint8_t state_from_name(const char* name) {
     for (uint8_t s = 1; s < STATE_COUNT; ++s)

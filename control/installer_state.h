@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer's shared variables: one set of globals with program lifetime.
 #pragma once
 #include <cstdint>
@@ -31,8 +32,8 @@ constexpr Language LANGUAGE_FRENCH = 1;
 
 constexpr uint32_t INSTALL_DIR_SIZE = 400;
 
-extern uint8_t InstallState;           // the current state, STATE_...
-extern const char* error_message;      // English MSG_BAD_PATH once run_installer starts
+extern uint8_t InstallState;       // the current state, STATE_...
+extern const char* error_message;  // English MSG_BAD_PATH once run_installer starts
 extern Language current_language;
 extern char install_dir[INSTALL_DIR_SIZE];
 extern bool backup_enabled;

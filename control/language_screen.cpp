@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "control/language_screen.h"
 
 #include "control/installer_state.h"
@@ -36,10 +37,8 @@ bool pointer_in_box(uint16_t left, uint16_t top, uint16_t width, uint16_t height
     return px >= left && px <= left + width && py >= top && py <= top + height;
 }
 
-void draw_flag_highlight(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
-                         uint8_t colour) {
-    draw_outline(left, top, static_cast<uint16_t>(left + width),
-                 static_cast<uint16_t>(top + height), colour);
+void draw_flag_highlight(uint16_t left, uint16_t top, uint16_t width, uint16_t height, uint8_t colour) {
+    draw_outline(left, top, static_cast<uint16_t>(left + width), static_cast<uint16_t>(top + height), colour);
 }
 
 void update_language_screen() {

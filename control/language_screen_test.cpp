@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title screen: its texts, the flag frame, the choice of language by
 // keys and mouse, and the pointer in every frame.
 #include "control/installer_run_fixture.h"
@@ -51,7 +52,7 @@ TEST_F(TitleScreen, ShowsItsTextsAndFramesTheEnglishFlag) {
             }
 
     // The frame covers columns 13 to 65 and rows 61 to 98, the inside untouched.
-    auto px = [&](const Bytes& s, int x, int y) { return s[size_t(y * 320 + x)]; };
+    auto px = [&](const Bytes& s, int x, int y) { return s[size_t(y) * 320 + x]; };
     for (int x = 13; x <= 65; ++x) {
         EXPECT_EQ(18, px(start, x, 61));
         EXPECT_EQ(18, px(start, x, 98));
@@ -104,16 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"EnterWithThePointerInTheMiddle", true, "key ENTER\n", false, 320, 200},
         // (66, 185) is the French box's far corner; (67, 185) and (66, 186) lie outside.
         ChoiceCase{"ClickOnFrenchCorner", true, "mouse 132 370\npress\n", true, 132, 370},
-        ChoiceCase{"ClickRightOfFrench", true, "mouse 134 370\npress\nwait 2\nkey ENTER\n", false,
-                   134, 370},
+        ChoiceCase{"ClickRightOfFrench", true, "mouse 134 370\npress\nwait 2\nkey ENTER\n", false, 134, 370},
         ChoiceCase{"ClickBelowFrench", true, "mouse 132 372\npress\nwait 2\nkey ENTER\n", false, 132, 372},
         // (66, 99) is the English box's far corner: it wins over an earlier F.
         ChoiceCase{"ClickOnEnglishCorner", true, "key F\nwait 1\nmouse 132 198\npress\n", false, 132, 198},
         ChoiceCase{"FWhileOnEnglish", true, "mouse 60 160\nkey F\nwait 2\nkey ENTER\n", false, 60, 160},
         ChoiceCase{"EnterWhileOnFrench", true, "mouse 60 340\nwait 1\nkey ENTER\n", true, 60, 340},
         ChoiceCase{"RightButtonDoesNotChoose", true,
-                   "mouse 60 340\nrpress\nwait 2\nmouse 60 160\nwait 1\nmouse 320 200\nwait 1\nkey ENTER\n",
-                   false, 320, 200}),
+                   "mouse 60 340\nrpress\nwait 2\nmouse 60 160\nwait 1\nmouse 320 200\nwait 1\nkey ENTER\n", false,
+                   320, 200}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Pressing the button in the middle and moving onto the French flag with it
@@ -136,9 +136,10 @@ TEST_F(TitleScreen, HeldButtonChoosesOnEntering) {
 // no trace where it was.
 TEST_F(TitleScreen, PointerLeavesNoTraceInTheBackBuffer) {
     mouse = "1";
-    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\ntype X\nkey ENTER\n"
-                            "until STATE_ASK_AGAIN\nmouse 300 200\nwait 2\ndump " + dump_path("a.raw") +
-                            "\nmouse 500 300\nwait 2\ndump " + dump_path("b.raw") + "\nkey N\n");
+    const RunResult r =
+        run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\ntype X\nkey ENTER\n"
+            "until STATE_ASK_AGAIN\nmouse 300 200\nwait 2\ndump " +
+            dump_path("a.raw") + "\nmouse 500 300\nwait 2\ndump " + dump_path("b.raw") + "\nkey N\n");
     ASSERT_EQ(0, r.status) << r.err;
     Screen want(title);
     want.centered(88, 235, 66, "THE PATH ENTERED IS INCORRECT !", 18);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bilingual message catalogue. Texts are compared as pointers where the
 // screens must tell messages apart, so always hand out the stored pointer.
 #pragma once
@@ -15,6 +16,7 @@ constexpr uint8_t MESSAGE_COUNT = 29;
 extern const MessagePair MESSAGE_TABLE[MESSAGE_COUNT];
 
 // Positions in MESSAGE_TABLE.
+// clang-format off
 enum : uint8_t {
     MSG_READ_ERROR_INDEX, MSG_WRITE_ERROR_INDEX, MSG_DISK_FULL_INDEX, MSG_INSTALL_COMPLETE_INDEX,
     MSG_INSTALL_AGAIN_INDEX, MSG_BAD_PATH_INDEX, MSG_CANT_FIND_FILE_INDEX, MSG_INSTALLING_FILE_INDEX,
@@ -25,6 +27,7 @@ enum : uint8_t {
     MSG_INSERT_DISK_INDEX, MSG_PRESS_SPACE_INDEX, MSG_OR_ESC_INDEX, MSG_CLICK_FLAG_1_INDEX,
     MSG_CLICK_FLAG_2_INDEX, MSG_PRESS_ESC_INDEX,
 };
+// clang-format on
 
 inline const MessagePair& MSG_READ_ERROR = MESSAGE_TABLE[MSG_READ_ERROR_INDEX];
 inline const MessagePair& MSG_WRITE_ERROR = MESSAGE_TABLE[MSG_WRITE_ERROR_INDEX];

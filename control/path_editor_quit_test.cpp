@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A request to end the program (a signal, a closed window) reaches the path
 // editor while it waits for a key: it gives up at once, and the path is not
 // checked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "control/path_entry.h"
 
 #include <cstring>
@@ -38,10 +39,8 @@ void erase_last(std::span<char> buffer, Field& field) {
     if (field.length == 0) return;
     --field.length;
     buffer[field.length] = 0;
-    if (field.scroll > 0)
-        --field.scroll;
-    else
-        field.cursor_x -= CHAR_PIXELS;
+    if (field.scroll > 0) --field.scroll;
+    else field.cursor_x -= CHAR_PIXELS;
 }
 
 void append(std::span<char> buffer, Field& field, char character) {
@@ -83,10 +82,8 @@ bool edit_line(std::span<char> buffer, const char* prompt, uint32_t length) {
         char character = static_cast<char>(key & 0xFF);
         to_upper_char(character);
         if (character == KEY_ENTER) break;
-        if (character == KEY_BACKSPACE)
-            erase_last(buffer, field);
-        else if (path_field_takes(character))
-            append(buffer, field, character);
+        if (character == KEY_BACKSPACE) erase_last(buffer, field);
+        else if (path_field_takes(character)) append(buffer, field, character);
     }
     if (field.length > 0) buffer[field.length] = 0;
     return true;

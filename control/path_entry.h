@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The install-path field: a one-line editor on install_dir and the check of
 // what was typed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The install-path field: what it shows while typing, and which paths pass.
 #include "control/installer_run_fixture.h"
 
@@ -64,13 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "key BACKSPACE", "key BACKSPACE", "key BACKSPACE"},
                   ""},
         FieldCase{"ThirtyCharacters", {"type " + TWENTY_THREE}, "C:\\KEST" + TWENTY_THREE},
-        FieldCase{"ThirtyThenBackspace", {"type " + TWENTY_THREE, "key BACKSPACE"},
+        FieldCase{"ThirtyThenBackspace",
+                  {"type " + TWENTY_THREE, "key BACKSPACE"},
                   "C:\\KEST" + TWENTY_THREE.substr(0, 22)},
-        FieldCase{"StopsAt350", {"type " + A343, "type BBB", "key BACKSPACE", "type C"},
+        FieldCase{"StopsAt350",
+                  {"type " + A343, "type BBB", "key BACKSPACE", "type C"},
                   "C:\\KEST" + A343.substr(0, 342) + "C"},
-        FieldCase{"IgnoredKeys",
-                  {"key ESC", "key TAB", "key LEFT", "key F1", "key 0x1C 10", "type {|}~"},
-                  "C:\\KEST"}),
+        FieldCase{
+            "IgnoredKeys", {"key ESC", "key TAB", "key LEFT", "key F1", "key 0x1C 10", "type {|}~"}, "C:\\KEST"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CheckCase {
@@ -123,8 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
 using PathDefault = InstallerRun;
 
 TEST_F(PathDefault, EnterAtOnceAcceptsTheDefault) {
-    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
-                            "until STATE_INSTALLING\nkey ESC\n");
+    const RunResult r =
+        run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
+            "until STATE_INSTALLING\nkey ESC\n");
     ASSERT_EQ(0, r.status) << r.err;
     ASSERT_GE(r.steps.size(), 3u);
     EXPECT_EQ("STATE_PATH_ENTRY", r.steps[1].state);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Hooks of the main loop into the host: the trace, the end of a run, and a
 // request to end the program (a signal or a closed window). Implemented in host/.
 #pragma once

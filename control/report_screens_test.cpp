@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The reports that lead to the ask-again question, answered with yes and
 // then with no.
 #include "control/installer_run_fixture.h"
@@ -14,7 +15,7 @@ struct ReportCase {
     const char* name;
     friend void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
     bool french;
-    const char* typed;   // script lines typed into the path field
+    const char* typed;  // script lines typed into the path field
     const char* faults;
     void (*shape)(const fs::path& kest);
     const char* report_state;
@@ -40,9 +41,8 @@ TEST_P(ReportScreens, AskAgainThenEnd) {
     // The other language's yes key first: it must do nothing.
     const std::string yes = p.french ? "key Y\nwait 1\nkey O\n" : "key O\nwait 1\nkey Y\n";
     const std::string path = std::string("until STATE_PATH_ENTRY\nwait 1\n") + p.typed + "key ENTER\n";
-    const RunResult r = run(language + path + "until STATE_ASK_AGAIN\nwait 1\ndump " +
-                            dump_path("report.raw") + "\n" + yes + path +
-                            "until STATE_ASK_AGAIN\nkey N\n");
+    const RunResult r = run(language + path + "until STATE_ASK_AGAIN\nwait 1\ndump " + dump_path("report.raw") +
+                            "\n" + yes + path + "until STATE_ASK_AGAIN\nkey N\n");
     ASSERT_EQ(0, r.status) << r.err;
 
     std::vector<const TraceStep*> reports, answers;
@@ -81,11 +81,13 @@ TEST_P(ReportScreens, AskAgainThenEnd) {
 
     Screen want(title);
     for (const Line& l : p.lines) want.centered(l.left, l.right, l.row, l.text, l.colour);
-    want.centered(92, 235, 96, p.french ? "VOULEZ-VOUS RELANCER L'INSTALLATION " : "DO YOU WISH TO INSTALL AGAIN ", 19);
+    want.centered(92, 235, 96, p.french ? "VOULEZ-VOUS RELANCER L'INSTALLATION " : "DO YOU WISH TO INSTALL AGAIN ",
+                  19);
     want.centered(92, 235, 104, p.french ? " OUI / NON ?" : " YES / NO ?", 17);
     EXPECT_EQ("", first_difference(want.pixels, read_bytes(dir / "report.raw")));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportScreens,
     testing::Values(
@@ -111,5 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"DiskFullFrench", true, "", "space:*/c/KEST/*.EXE:300000", keep_game, "STATE_DISK_FULL",
                    {{88, 224, 66, "PAS ASSEZ D'ESPACE DISQUE DISPONIBLE", 18}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

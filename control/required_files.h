@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console phase: the installer's own four screen data files must be
 // present before anything else happens.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer's run between the display's opening and its closing: the
 // opening steps, the main loop and the closing steps.
 #pragma once

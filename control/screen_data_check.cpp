@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "control/screen_data_check.h"
 
 #include <cstdio>
@@ -41,8 +42,7 @@ bool palette_valid() {
 
 bool title_valid() {
     const uint32_t size = loaded_size(&title_picture);
-    return size >= SCREEN_BYTES ||
-           refuse(&title_picture, "title picture shorter than 64000 bytes", size);
+    return size >= SCREEN_BYTES || refuse(&title_picture, "title picture shorter than 64000 bytes", size);
 }
 
 uint32_t read_le32(std::span<const uint8_t, 4> p) {
@@ -68,14 +68,12 @@ uint32_t check_row(std::span<const uint8_t> data, uint32_t at, uint32_t width) {
     return 0;
 }
 
-bool sprite_valid(std::span<const uint8_t, SPRITE_RECORD_BYTES> record,
-                  std::span<const uint8_t> data) {
+bool sprite_valid(std::span<const uint8_t, SPRITE_RECORD_BYTES> record, std::span<const uint8_t> data) {
     const uint32_t offset = read_le32(record.first<4>());
     const uint32_t width = record[4], height = record[5];
     if (offset > data.size()) return refuse(&sprite_table, "sprite offset beyond the pixel data", offset);
     if (width >= SPRITE_SIZE_LIMIT) return refuse(&sprite_table, "sprite width of 128 or more", width);
-    if (height >= SPRITE_SIZE_LIMIT)
-        return refuse(&sprite_table, "sprite height of 128 or more", height);
+    if (height >= SPRITE_SIZE_LIMIT) return refuse(&sprite_table, "sprite height of 128 or more", height);
     if (width > POINTER_MAX_WIDTH) return refuse(&sprite_table, "pointer wider than 32", width);
     if (height > POINTER_MAX_HEIGHT) return refuse(&sprite_table, "pointer taller than 33", height);
     uint32_t at = offset;
@@ -95,7 +93,7 @@ bool sprites_valid() {
     const std::span<const uint8_t> table(sprite_table, table_size);
     const std::span<const uint8_t> data(sprite_data, loaded_size(&sprite_data));
     for (uint32_t i = 0; i < records; ++i)
-        if (!sprite_valid(table.subspan(i * SPRITE_RECORD_BYTES).first<SPRITE_RECORD_BYTES>(), data))
+        if (!sprite_valid(table.subspan(size_t{i} * SPRITE_RECORD_BYTES).first<SPRITE_RECORD_BYTES>(), data))
             return false;
     return true;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The loaded screen data files are checked before the display opens, so that
 // a damaged file never reaches the drawing code.
 #pragma once

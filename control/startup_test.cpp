@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console phase: the four screen data files, their checks once loaded,
 // and the switch N.
 #include "control/installer_run_fixture.h"
@@ -44,17 +45,18 @@ TEST_P(MissingFiles, AreListedAndTheProgramEndsWith255) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MissingFiles,
-    testing::Values(
-        MissingCase{"All",
-                    {"mpalette.dat", "mpointer.dat", "mpointer.tab", "mtit.dat"},
-                    LOADING + "\ndata\\mpalette.dat not found\ndata\\mpointer.dat not found\n"
-                              "data\\mpointer.tab not found\ndata\\mtit.dat not found\n"
-                              "\n4 error(s) found cannot run INSTALL \n"},
-        MissingCase{"TitleOnly", {"mtit.dat"},
-                    LOADING + "data\\mtit.dat not found\n\n1 error(s) found cannot run INSTALL \n"},
-        MissingCase{"PaletteAndTable", {"mpalette.dat", "mpointer.tab"},
-                    LOADING + "\ndata\\mpalette.dat not found\ndata\\mpointer.tab not found\n"
-                              "\n2 error(s) found cannot run INSTALL \n"}),
+    testing::Values(MissingCase{"All",
+                                {"mpalette.dat", "mpointer.dat", "mpointer.tab", "mtit.dat"},
+                                LOADING + "\ndata\\mpalette.dat not found\ndata\\mpointer.dat not found\n"
+                                          "data\\mpointer.tab not found\ndata\\mtit.dat not found\n"
+                                          "\n4 error(s) found cannot run INSTALL \n"},
+                    MissingCase{"TitleOnly",
+                                {"mtit.dat"},
+                                LOADING + "data\\mtit.dat not found\n\n1 error(s) found cannot run INSTALL \n"},
+                    MissingCase{"PaletteAndTable",
+                                {"mpalette.dat", "mpointer.tab"},
+                                LOADING + "\ndata\\mpalette.dat not found\ndata\\mpointer.tab not found\n"
+                                          "\n2 error(s) found cannot run INSTALL \n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Small plain screen files: a palette, a title, and two pointer sprites
@@ -149,8 +151,9 @@ class BackupSwitch : public InstallerRun, public testing::WithParamInterface<Swi
 // entry shows whether backups are on.
 TEST_P(BackupSwitch, TurnsTheRestoreScriptOff) {
     args = GetParam().args;
-    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
-                            "until STATE_INSTALLING\nkey ESC\n");
+    const RunResult r =
+        run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
+            "until STATE_INSTALLING\nkey ESC\n");
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_EQ(GetParam().backups, find_nocase(*find_nocase(c, "KEST"), "restkes.bat").has_value());
 }
@@ -158,9 +161,9 @@ TEST_P(BackupSwitch, TurnsTheRestoreScriptOff) {
 INSTANTIATE_TEST_SUITE_P(Args, BackupSwitch,
                          testing::Values(SwitchCase{{"/N"}, false}, SwitchCase{{"-n"}, false},
                                          SwitchCase{{"-xn"}, false}, SwitchCase{{"/nobackup"}, false},
-                                         SwitchCase{{"install", "-N"}, false},
-                                         SwitchCase{{}, true}, SwitchCase{{"N"}, true},
-                                         SwitchCase{{"nobackup"}, true}, SwitchCase{{"-"}, true},
-                                         SwitchCase{{"/"}, true}, SwitchCase{{"-x"}, true}));
+                                         SwitchCase{{"install", "-N"}, false}, SwitchCase{{}, true},
+                                         SwitchCase{{"N"}, true}, SwitchCase{{"nobackup"}, true},
+                                         SwitchCase{{"-"}, true}, SwitchCase{{"/"}, true},
+                                         SwitchCase{{"-x"}, true}));
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "control/state_machine.h"
 
 #include <cstring>
@@ -26,9 +27,7 @@ constexpr uint8_t WHITE = 255;
 constexpr uint8_t BUSY_POINTER = 0;
 
 // The three spans that texts are centred on (screen pixels).
-void draw_wide(uint16_t row, const char* text, uint8_t colour) {
-    draw_text_centered(88, 235, row, text, colour);
-}
+void draw_wide(uint16_t row, const char* text, uint8_t colour) { draw_text_centered(88, 235, row, text, colour); }
 void draw_narrow(uint16_t row, const char* text, uint8_t colour) {
     draw_text_centered(92, 235, row, text, colour);
 }
@@ -94,8 +93,7 @@ void draw_overall_bar() {
 
 void step_installing() {
     current_pointer = &SpriteBank[BUSY_POINTER];
-    if (entry_index == ENGLISH_ONLY_FIRST && current_language == LANGUAGE_FRENCH)
-        entry_index = FRENCH_ONLY_FIRST;
+    if (entry_index == ENGLISH_ONLY_FIRST && current_language == LANGUAGE_FRENCH) entry_index = FRENCH_ONLY_FIRST;
     restore_background();
     const InstallEntry& entry = InstallManifest[entry_index];
     draw_wide(66, message_text(installing_caption(entry)), SKY);
@@ -159,8 +157,7 @@ void step_finished() { draw_narrow(96, message_text(MSG_PRESS_ESC), SKY); }
 
 void current_source_name(char (&name)[INSTALL_DIR_SIZE]) {
     std::memset(name, 0, sizeof name);
-    std::memcpy(name, InstallManifest[entry_index].source_path,
-                sizeof InstallManifest[entry_index].source_path);
+    std::memcpy(name, InstallManifest[entry_index].source_path, sizeof InstallManifest[entry_index].source_path);
     to_backslashes(name);
 }
 

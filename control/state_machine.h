@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One step of the installer's state machine per frame.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/backup.h"
 
 #include <cstring>
@@ -52,8 +53,8 @@ bool restored_by_wildcard(const InstallEntry& entry) {
     while (length > 0 && name[length - 1] == ' ') --length;
     if (length < 4) return false;
     const char* suffix = name + length - 4;
-    return suffix[0] == '.' && (suffix[1] == 'D' || suffix[1] == 'd') &&
-           (suffix[2] == 'A' || suffix[2] == 'a') && (suffix[3] == 'T' || suffix[3] == 't');
+    return suffix[0] == '.' && (suffix[1] == 'D' || suffix[1] == 'd') && (suffix[2] == 'A' || suffix[2] == 'a') &&
+           (suffix[3] == 'T' || suffix[3] == 't');
 }
 
 // Copies the open original into the open temporary file and flushes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Saving the installed game's file into "BACK_KES" before an entry replaces it.
 #pragma once
 #include "engine/manifest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/backup.h"
 
 #include "engine/engine_fixture.h"
@@ -36,7 +37,8 @@ TEST_F(BackupTest, SavesTheReplacedFileAndLinesWhatTheWildcardMisses) {
         std::string line;
     } cases[] = {
         {ENTRY_RECONFIG, "RECONFIG.EXE", "RECONFIG.EXE", "game exe", line("RECONFIG.EXE", "RECONFIG.EXE")},
-        {ENTRY_HSPR_TAB, "DATA/HSPR-0-D.TAB", "HSPR-0-D.TAB", "game tab", line("DATA\\HSPR-0-D.TAB", "HSPR-0-D.TAB")},
+        {ENTRY_HSPR_TAB, "DATA/HSPR-0-D.TAB", "HSPR-0-D.TAB", "game tab",
+         line("DATA\\HSPR-0-D.TAB", "HSPR-0-D.TAB")},
         {ENTRY_HSPR_DAT, "DATA/HSPR-0-D.DAT", "HSPR-0-D.DAT", "game dat", ""},
         {ENTRY_SOUND_DAT, "DATA/SOUND-D.DAT", "SOUND-D.DAT", "game sound", ""},
     };
@@ -123,7 +125,8 @@ TEST_F(BackupTest, TheDataDisksOwnFileIsNotSaved) {
         {"plain, same length", ENTRY_RECONFIG, "RECONFIG.EXE", "data disk 3", true},
         {"plain, longer", ENTRY_RECONFIG, "RECONFIG.EXE", "data disk 22", true},
         {"packed, the unpacked bytes", ENTRY_MAIN, "MAIN.EXE", std::string(program.begin(), program.end()), false},
-        {"packed, one byte off", ENTRY_MAIN, "MAIN.EXE", std::string(one_byte_off.begin(), one_byte_off.end()), true},
+        {"packed, one byte off", ENTRY_MAIN, "MAIN.EXE", std::string(one_byte_off.begin(), one_byte_off.end()),
+         true},
         {"packed, the packed file", ENTRY_MAIN, "MAIN.EXE", content_of(source_file(ENTRY_MAIN)), true},
         {"DATA, the same", ENTRY_HSPR_TAB, "DATA/HSPR-0-D.TAB", "data disk 6", false},
         {"both empty", ENTRY_HSPR_DAT, "DATA/HSPR-0-D.DAT", "", false},
@@ -144,7 +147,9 @@ TEST_F(BackupTest, TheDataDisksOwnFileIsNotSaved) {
             EXPECT_EQ(content_of("c/KEST/BACK_KES/" + name), c.installed);
         }
         const bool lined = c.saved && c.entry != ENTRY_HSPR_DAT;
-        EXPECT_EQ(script(), header() + (lined ? line(std::string(c.entry == ENTRY_HSPR_TAB ? "DATA\\" : "") + name, name) : ""));
+        EXPECT_EQ(script(),
+                  header() +
+                      (lined ? line(std::string(c.entry == ENTRY_HSPR_TAB ? "DATA\\" : "") + name, name) : ""));
     }
 }
 
@@ -187,9 +192,9 @@ TEST_F(BackupTest, TheScriptNamesPathsInTheirDriveForm) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(InstallState, STATE_INSTALLING);
         const std::string d = at_root(c.named);
-        EXPECT_EQ(content_of(c.game + "/restkes.bat"),
-                  "COPY " + d + "\\BACK_KES\\*.DAT " + d + "\\DATA\r\n\r\n" +
-                  "COPY " + d + "\\BACK_KES\\RECONFIG.EXE  " + d + "\\RECONFIG.EXE\r\n");
+        EXPECT_EQ(content_of(c.game + "/restkes.bat"), "COPY " + d + "\\BACK_KES\\*.DAT " + d + "\\DATA\r\n\r\n" +
+                                                           "COPY " + d + "\\BACK_KES\\RECONFIG.EXE  " + d +
+                                                           "\\RECONFIG.EXE\r\n");
         EXPECT_EQ(err, c.note ? "kest-install: " + d + " lies on no DOS drive: only kest-restore can carry out " +
                                     at_root(c.typed) + "\\restkes.bat\n"
                               : "");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/critical_error_handler.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +38,9 @@ struct CatalogueCase {
 };
 
 const CatalogueCase CATALOGUE_CASES[] = {
-    {1, &MSG_DRIVE_FAULT},  {3, &MSG_DRIVE_FAULT},  {4, &MSG_DRIVE_FAULT},
-    {5, &MSG_DRIVE_FAULT},  {7, &MSG_DRIVE_FAULT},  {8, &MSG_DRIVE_FAULT},
-    {9, &MSG_DRIVE_FAULT},  {10, &MSG_WRITE_ERROR}, {11, &MSG_READ_ERROR},
-    {13, &MSG_DRIVE_FAULT}, {15, &MSG_DRIVE_FAULT}, {0xFFFF, &MSG_DRIVE_FAULT},
+    {1, &MSG_DRIVE_FAULT}, {3, &MSG_DRIVE_FAULT},  {4, &MSG_DRIVE_FAULT},  {5, &MSG_DRIVE_FAULT},
+    {7, &MSG_DRIVE_FAULT}, {8, &MSG_DRIVE_FAULT},  {9, &MSG_DRIVE_FAULT},  {10, &MSG_WRITE_ERROR},
+    {11, &MSG_READ_ERROR}, {13, &MSG_DRIVE_FAULT}, {15, &MSG_DRIVE_FAULT}, {0xFFFF, &MSG_DRIVE_FAULT},
 };
 
 class CriticalErrorHandlerTest : public testing::Test {

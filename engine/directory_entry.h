@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The manifest's directory entries: made under the install directory unless
 // something of that name is there already.
 #pragma once

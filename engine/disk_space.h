@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whether a file of `needed` bytes fits on the install drive.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/disk_space.h"
 
 #include "engine/directory_entry.h"
@@ -71,7 +72,8 @@ TEST_F(DirectoryEntryTest, MakesOrPassesOverTheDirectoryAndDrawsBothBarsFull) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.existing ? c.existing : "nothing");
         std::filesystem::remove_all(root + "/c/KEST/SAVE2");
-        if (c.existing && std::string(c.existing) == "dir") std::filesystem::create_directory(root + "/c/KEST/SAVE2");
+        if (c.existing && std::string(c.existing) == "dir")
+            std::filesystem::create_directory(root + "/c/KEST/SAVE2");
         if (c.existing && std::string(c.existing) == "file") put("c/KEST/SAVE2", "x");
         std::fill(back.begin(), back.end(), 0);
         installed_count = 5;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A scratch world for the engine: drive A holds the installer's directory
 // (with datadisk/), drive C the game in C:\KEST, the engine's own handler
 // installed, and B_SCREEN and the BackBuffer owned by the test.
@@ -30,11 +31,11 @@
 #include "screen/video.h"
 
 // Manifest entries the tests install.
-constexpr uint16_t ENTRY_RECONFIG = 2;  // plain, into the install directory
-constexpr uint16_t ENTRY_MAIN = 3;      // packed, into the install directory
-constexpr uint16_t ENTRY_MMULTI = 4;    // packed, DATA, two trailing blanks
-constexpr uint16_t ENTRY_HSPR_TAB = 6;  // plain, DATA, not a .DAT
-constexpr uint16_t ENTRY_HSPR_DAT = 7;  // plain, DATA
+constexpr uint16_t ENTRY_RECONFIG = 2;    // plain, into the install directory
+constexpr uint16_t ENTRY_MAIN = 3;        // packed, into the install directory
+constexpr uint16_t ENTRY_MMULTI = 4;      // packed, DATA, two trailing blanks
+constexpr uint16_t ENTRY_HSPR_TAB = 6;    // plain, DATA, not a .DAT
+constexpr uint16_t ENTRY_HSPR_DAT = 7;    // plain, DATA
 constexpr uint16_t ENTRY_SOUND_DAT = 12;  // plain, DATA, one trailing blank
 
 class EngineTest : public testing::Test {
@@ -117,12 +118,8 @@ protected:
         std::ifstream in(root + "/" + below_root, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    bool exists(const std::string& below_root) const {
-        return std::filesystem::exists(root + "/" + below_root);
-    }
-    bool backup_dir_empty() const {
-        return std::filesystem::is_empty(root + "/c/KEST/BACK_KES");
-    }
+    bool exists(const std::string& below_root) const { return std::filesystem::exists(root + "/" + below_root); }
+    bool backup_dir_empty() const { return std::filesystem::is_empty(root + "/c/KEST/BACK_KES"); }
 
     // Installs one entry the way the state machine calls the engine.
     void install(uint16_t index) {
@@ -134,7 +131,7 @@ protected:
     // Width in layout units of the bar of `colour` that starts at layout
     // (154, y) in a 320 x 200 image.
     static uint16_t bar_width_at(const uint8_t* image, uint16_t y, uint8_t colour) {
-        const uint8_t* row = image + (y / 2) * 320;
+        const uint8_t* row = image + size_t{y / 2u} * 320;
         uint16_t pixels = 0;
         while (77 + pixels < 320 && row[77 + pixels] == colour) ++pixels;
         return static_cast<uint16_t>(pixels * 2);
@@ -182,7 +179,7 @@ protected:
 
     static uint32_t open_descriptors() {
         uint32_t count = 0;
-        for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
         return count;
     }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/file_bars.h"
 
 #include "screen/shapes.h"
@@ -10,9 +11,7 @@ int32_t bar_steps(int32_t done, int32_t length) {
 
 uint16_t bar_width(int32_t steps) { return static_cast<uint16_t>(static_cast<uint32_t>(steps) * 2u); }
 
-void draw_read_bar(uint16_t width) {
-    draw_bar(FILE_BAR_X, READ_BAR_Y, width, FILE_BAR_HEIGHT, READ_BAR_COLOUR);
-}
+void draw_read_bar(uint16_t width) { draw_bar(FILE_BAR_X, READ_BAR_Y, width, FILE_BAR_HEIGHT, READ_BAR_COLOUR); }
 
 void draw_write_bar(uint16_t width) {
     draw_bar(FILE_BAR_X, WRITE_BAR_Y, width, FILE_BAR_HEIGHT, WRITE_BAR_COLOUR);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two progress bars of the file being installed, in layout units.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Installing the manifest, one entry per call.
 #pragma once
 #include <span>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/install_entry.h"
 
 #include "engine/engine_fixture.h"
@@ -13,9 +14,7 @@ protected:
         EngineTest::SetUp();
         backup_enabled = false;
     }
-    void put_source(uint16_t entry, const std::vector<uint8_t>& bytes) {
-        put(source_file(entry), bytes);
-    }
+    void put_source(uint16_t entry, const std::vector<uint8_t>& bytes) { put(source_file(entry), bytes); }
     std::vector<uint8_t> installed(const std::string& below_kest) const {
         std::string bytes = content_of("c/KEST/" + below_kest);
         return {bytes.begin(), bytes.end()};
@@ -26,9 +25,8 @@ TEST_F(InstallEntryTest, DestinationPathsKeepTheirDoubledSeparatorAndBlanks) {
     struct Case {
         uint16_t entry;
         const char* path;
-    } cases[] = {{7, "C:/KEST/DATA//HSPR-0-D.DAT"},
-                 {2, "C:/KEST//RECONFIG.EXE"},
-                 {12, "C:/KEST/DATA//SOUND-D.DAT "}};
+    } cases[] = {
+        {7, "C:/KEST/DATA//HSPR-0-D.DAT"}, {2, "C:/KEST//RECONFIG.EXE"}, {12, "C:/KEST/DATA//SOUND-D.DAT "}};
     for (const Case& c : cases) {
         char buffer[INSTALL_DIR_SIZE] = "C:\\KEST";
         entry_index = c.entry;
@@ -187,6 +185,7 @@ TEST_F(InstallEntryTest, FailingFileStepsLeaveTheEntryWithTheirReport) {
         Language language;
         uint8_t state;
         const char* message;
+        // clang-format off
     } cases[] = {
         {ENTRY_RECONFIG, "read:*/RECONFIG.EXE:EIO:2", LANGUAGE_ENGLISH, STATE_FILE_ERROR, "ERROR WHEN READING FILE"},
         {ENTRY_RECONFIG, "open:*/RECONFIG.EXE:EACCES", LANGUAGE_ENGLISH, STATE_FILE_ERROR, "ERROR WHEN READING FILE"},
@@ -202,6 +201,7 @@ TEST_F(InstallEntryTest, FailingFileStepsLeaveTheEntryWithTheirReport) {
         {ENTRY_MAIN, "statfs:*:EACCES", LANGUAGE_FRENCH, STATE_FILE_ERROR, "ERREUR GENERALE SUR LE LECTEUR"},
         {ENTRY_MAIN, "statfs:*:ENOMEDIUM", LANGUAGE_ENGLISH, STATE_INSERT_DISK, "DISK HAS BEEN REMOVED"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faults);
         ASSERT_EQ(start_files(c.faults), 0);
@@ -237,13 +237,18 @@ TEST_F(InstallEntryTest, UnusablePackedSourcesAreReadErrorsAndLeaveTheDestinatio
     auto corrupt = good;
     for (size_t i = RNC_HEADER_SIZE + 4; i < corrupt.size(); i += 3) corrupt[i] ^= 0x5A;
     auto huge_unpacked = good;  // claims an unpacked size that with leeway overflows B_SCREEN
-    huge_unpacked[4] = 0x00; huge_unpacked[5] = 0x09; huge_unpacked[6] = 0x60; huge_unpacked[7] = 0x00;
+    huge_unpacked[4] = 0x00;
+    huge_unpacked[5] = 0x09;
+    huge_unpacked[6] = 0x60;
+    huge_unpacked[7] = 0x00;
     huge_unpacked[16] = 1;
     std::vector<uint8_t> oversized(700000, 0xEE);  // larger than B_SCREEN, claims all of it as packed
     std::copy(good.begin(), good.begin() + RNC_HEADER_SIZE, oversized.begin());
     const uint32_t claimed = 700000 - RNC_HEADER_SIZE;
-    oversized[8] = uint8_t(claimed >> 24); oversized[9] = uint8_t(claimed >> 16);
-    oversized[10] = uint8_t(claimed >> 8); oversized[11] = uint8_t(claimed);
+    oversized[8] = uint8_t(claimed >> 24);
+    oversized[9] = uint8_t(claimed >> 16);
+    oversized[10] = uint8_t(claimed >> 8);
+    oversized[11] = uint8_t(claimed);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Telling the host, entry by entry, what the installation adds.
 #pragma once
 #include <span>

@@ -1,8 +1,7 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/install_report.h"
 
-bool drive_error_raised() {
-    return InstallState == STATE_INSERT_DISK || InstallState == STATE_FILE_ERROR;
-}
+bool drive_error_raised() { return InstallState == STATE_INSERT_DISK || InstallState == STATE_FILE_ERROR; }
 
 void report_file_error(const MessagePair& message) {
     if (InstallState == STATE_INSERT_DISK) return;

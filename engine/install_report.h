@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the engine reports a failed file step through the installer's state.
 // The critical-error handler may have reported first, from inside the failing
 // operation; its report is kept where the rules say so.

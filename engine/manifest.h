@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in install manifest: what a data-disk installation consists of.
 #pragma once
 #include <bit>

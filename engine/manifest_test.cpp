@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/manifest.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,9 @@ TEST(Manifest, RecordsAreStoredByteForByte) {
     const uint8_t head[] = {0xFF, 0xFF, 0xFF, 0xFF, 'd', 'a', 't', 'a'};
     EXPECT_EQ(0, std::memcmp(bytes, head, sizeof head));
     EXPECT_STREQ("datadisk/MMULTI.DAT  ", InstallManifest[4].source_path);
-    EXPECT_EQ(0, bytes[4 + 21]);     // NUL-filled behind the text
-    EXPECT_EQ('D', bytes[32]);       // dest_dir at offset 32
-    EXPECT_EQ(1, bytes[60]);         // packed at offset 60
+    EXPECT_EQ(0, bytes[4 + 21]);  // NUL-filled behind the text
+    EXPECT_EQ('D', bytes[32]);    // dest_dir at offset 32
+    EXPECT_EQ(1, bytes[60]);      // packed at offset 60
     EXPECT_STREQ("datadisk/GAME39.DAT ", InstallManifest[14].source_path);
     int packed = 0, dirs = 0, markers = 0;
     for (const InstallEntry& e : InstallManifest) {

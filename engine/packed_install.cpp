@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/packed_install.h"
 
 #include <algorithm>
@@ -93,11 +94,7 @@ void install_packed(const InstallEntry& entry, const char* destination) {
         return;
     }
     const int32_t written = write_file(target, B_SCREEN, static_cast<uint32_t>(size));
-    if (written != size) {
-        report_file_error(MSG_WRITE_ERROR);
-    } else if (flush_file(target) != 0 || drive_error_raised()) {
-        report_file_error(MSG_WRITE_ERROR);
-    }
+    if (written != size || flush_file(target) != 0 || drive_error_raised()) report_file_error(MSG_WRITE_ERROR);
     close_file(target);
     if (drive_error_raised()) return;
     ++installed_count;

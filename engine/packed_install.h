@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Installing a file entry stored RNC-packed: read whole into B_SCREEN,
 // unpacked there in place and written with one write.
 #pragma once

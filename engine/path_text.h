@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Building the engine's paths in fixed buffers.
 #pragma once
 #include <span>

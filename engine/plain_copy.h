@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Installing a file entry byte for byte, in chunks through B_SCREEN.
 #pragma once
 #include "engine/manifest.h"

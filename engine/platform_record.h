@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the host keeps for an uninstall: whether each destination of the
 // manifest was there before the data disk was first installed in a directory.
 // Implemented in host/.

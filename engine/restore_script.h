@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The restore script "restkes.bat": a DOS batch file in the install directory
 // that copies the saved originals back over the data disk's files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/same_content.h"
 
 #include <cstring>
@@ -49,10 +50,8 @@ bool same_unpacked(const OpenPair& files, int32_t packed_length, const RncHeader
         static_cast<uint32_t>(packed_length) > B_SCREEN_SIZE)
         return false;
     const uint32_t rest = static_cast<uint32_t>(packed_length) - RNC_HEADER_SIZE;
-    if (read_exactly(files.source, B_SCREEN + RNC_HEADER_SIZE, rest) != static_cast<int32_t>(rest))
-        return false;
-    const uint32_t size =
-        unpack_rnc(B_SCREEN, static_cast<uint32_t>(packed_length), B_SCREEN, B_SCREEN_SIZE);
+    if (read_exactly(files.source, B_SCREEN + RNC_HEADER_SIZE, rest) != static_cast<int32_t>(rest)) return false;
+    const uint32_t size = unpack_rnc(B_SCREEN, static_cast<uint32_t>(packed_length), B_SCREEN, B_SCREEN_SIZE);
     if (size != header.unpacked_size) return false;
     static uint8_t piece[4096];
     for (uint32_t at = 0; at < size;) {

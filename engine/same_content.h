@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whether an installed file already holds what an entry would put there.
 #pragma once
 #include "engine/manifest.h"

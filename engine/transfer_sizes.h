@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How much moves through B_SCREEN at a time.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "files/critical_error.h"
 
 #include <cstdlib>
@@ -13,8 +14,7 @@ void set_critical_error_handler(CriticalErrorHandler handler) { installed_handle
 bool retry_host_call(const HostStatus& status) {
     if (status.ok || status.critical < 0 || installed_handler == nullptr) return false;
     uint16_t device_word = status.drive;
-    CriticalErrorAnswer answer =
-        installed_handler(device_word, static_cast<uint16_t>(status.critical), nullptr);
+    CriticalErrorAnswer answer = installed_handler(device_word, static_cast<uint16_t>(status.critical), nullptr);
     if (answer == CRITICAL_ABORT) std::exit(255);
     return answer == CRITICAL_RETRY;
 }

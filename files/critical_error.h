@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Hands host failures to the installed critical-error handler.
 #pragma once
 #include "files/platform_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Free-space figures in DOS's 16-bit fields.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "files/dos_path.h"
 
 #include <cstring>
@@ -33,9 +34,7 @@ bool append_component(char* text, const char* name, size_t length) {
 
 bool is_dot(const char* name, size_t length) { return length == 1 && name[0] == '.'; }
 
-bool is_dot_dot(const char* name, size_t length) {
-    return length == 2 && name[0] == '.' && name[1] == '.';
-}
+bool is_dot_dot(const char* name, size_t length) { return length == 2 && name[0] == '.' && name[1] == '.'; }
 
 // Adds the components of `rest` to `out->text`, folding dots on a drive.
 bool append_components(const char* rest, FilePath* out) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Splits a DOS path into the form the host resolves.
 #pragma once
 #include "files/platform_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The form of a path that a DOS shell can run.
 #pragma once
 #include <span>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "files/drive_state.h"
 
 int8_t current_drive = NO_DRIVE;

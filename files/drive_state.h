@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The current drive and the current directory of every drive, as DOS keeps them.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "files/file_services.h"
 
 #include <cstring>
@@ -118,8 +119,7 @@ int32_t disk_free_space(uint16_t drive, DiskFree* out) {
     if (index != NO_DRIVE && !platform_drive_mapped(static_cast<uint8_t>(index))) return -1;
     uint64_t free_bytes = 0;
     uint64_t total_bytes = 0;
-    HostStatus status =
-        call_host([&] { return platform_drive_space(index, &free_bytes, &total_bytes); });
+    HostStatus status = call_host([&] { return platform_drive_space(index, &free_bytes, &total_bytes); });
     if (!status.ok) return -1;
     *out = disk_figures(free_bytes, total_bytes);
     return 0;
@@ -130,8 +130,7 @@ int32_t path_free_space(const char* path, DiskFree* out) {
     if (!parse_dos_path(path, &parsed)) return -1;
     uint64_t free_bytes = 0;
     uint64_t total_bytes = 0;
-    HostStatus status =
-        call_host([&] { return platform_path_space(parsed, &free_bytes, &total_bytes); });
+    HostStatus status = call_host([&] { return platform_path_space(parsed, &free_bytes, &total_bytes); });
     if (!status.ok) return -1;
     *out = disk_figures(free_bytes, total_bytes);
     return 0;

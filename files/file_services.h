@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // File and disk services under the DOS path rules. Every file access of the
 // installer goes through here; results are the small integers callers test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the file layer needs of the host's file system. The layer hands over
 // paths already split by the DOS rules; the host resolves them against its own
 // directories, runs the call and says how it went. Implemented in host/.
@@ -33,7 +34,7 @@ bool platform_drive_mapped(uint8_t drive);  // 0 for A
 // holds it and its place below that drive's root, or NO_DRIVE and the host
 // path from the root. False for a path on a drive that does not exist.
 bool platform_path_place(const FilePath& path, FilePath* out);
-int8_t platform_start_drive();              // the drive that holds the process's directory, or NO_DRIVE
+int8_t platform_start_drive();  // the drive that holds the process's directory, or NO_DRIVE
 
 HostStatus platform_stat(const FilePath& path);
 HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DOS path parser with drive letters on any text: a first path, taken as
 // the current directory of its drive as a change of directory would leave
 // it, then a second path parsed against it and looked up by the host.

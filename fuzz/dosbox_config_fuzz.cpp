@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mount lines of a DOSBox configuration on any text: the configuration
 // file's directory and the home directory up to the input's first and second
 // NUL byte, then the text. The same text with CR LF line ends must give the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fault-plan parser on any text, then the plan asked about the paths and
 // writes that follow the text's first NUL byte.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reads a fuzz target's own settings from the front of its input.
 #pragma once
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's interfaces that the fuzz targets drive: kept in this one place
 // so that a move of the host's files changes one file here.
 #pragma once

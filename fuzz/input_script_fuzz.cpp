@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The input-script parser on any text. A parsed script is then asked what
 // the session asks of it; its commands are not run, since snap and dump
 // would write files named by the input.

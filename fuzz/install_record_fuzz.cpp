@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The reader of the installer's record of added files on any bytes. A record
 // it takes, written out again line by line as the installer writes it, reads
 // back the same; the file name made from its directory is one plain name.
@@ -16,8 +17,8 @@ std::span<const uint8_t> bytes_of(const std::string& text) {
 bool plain_file_name(const std::string& name) {
     if (name.empty() || name[0] == '.' || !name.ends_with(".record")) return false;
     for (char c : name) {
-        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                          c == '.' || c == '-' || c == '_';
+        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                          c == '-' || c == '_';
         if (!safe) return false;
     }
     return name.size() <= 64;

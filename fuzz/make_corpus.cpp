@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/:
 // small files of the demo world, the unpacker's worked example, and scripts,
 // plans and paths of the kind the tests use. Run it after a change of the
@@ -122,10 +123,8 @@ void plan_seeds() {
 
 void path_seeds() {
     const std::pair<const char*, const char*> paths[] = {
-        {"C:\\KEST", "C:KEST\\DATA\\MAIN.EXE "},
-        {"D:\\GAMES\\\\KEST\\", "D:..\\..\\..\\x"},
-        {"C:", "C:/KEST//DATA//HSPR-0-D.DAT"},
-        {"/HOME/ME/GAMES/KEST", "relative\\..\\.\\name  \\"},
+        {"C:\\KEST", "C:KEST\\DATA\\MAIN.EXE "}, {"D:\\GAMES\\\\KEST\\", "D:..\\..\\..\\x"},
+        {"C:", "C:/KEST//DATA//HSPR-0-D.DAT"},   {"/HOME/ME/GAMES/KEST", "relative\\..\\.\\name  \\"},
         {"c:\\kest\\data\\.", "z:\\nowhere"},
     };
     int n = 0;
@@ -164,12 +163,13 @@ void restore_seeds() {
     for (const char* d : dirs) {
         const std::string dir = d;
         seed_text("restore_script", "installer" + std::to_string(++n),
-                  "COPY " + dir + "\\BACK_KES\\*.DAT " + dir + "\\DATA\r\n\r\n" +
-                  "COPY " + dir + "\\BACK_KES\\SOUND-D.TAB  " + dir + "\\DATA\\SOUND-D.TAB\r\n" +
-                  "COPY " + dir + "\\BACK_KES\\MAIN.EXE  " + dir + "\\MAIN.EXE\r\n");
+                  "COPY " + dir + "\\BACK_KES\\*.DAT " + dir + "\\DATA\r\n\r\n" + "COPY " + dir +
+                      "\\BACK_KES\\SOUND-D.TAB  " + dir + "\\DATA\\SOUND-D.TAB\r\n" + "COPY " + dir +
+                      "\\BACK_KES\\MAIN.EXE  " + dir + "\\MAIN.EXE\r\n");
     }
-    seed_text("restore_script", "cut-short", "C:\\KEST\\BACK_KES\\*.DAT C:\\KEST\\DATA\r\n\r\n"
-                                             "COPY C:\\KEST\\BACK_KES\\MAIN.EXE  \r\n");
+    seed_text("restore_script", "cut-short",
+              "C:\\KEST\\BACK_KES\\*.DAT C:\\KEST\\DATA\r\n\r\n"
+              "COPY C:\\KEST\\BACK_KES\\MAIN.EXE  \r\n");
     seed_text("restore_script", "hostile",
               "@copy c:\\kest\\back_kes\\map01.dat c:\\kest\\out\\F.DAT /Y\r\n"
               "COPY C:\\KEST\\DATA\\MAP01.DAT C:\\KEST\\BACK_KES\\MAP01.DAT\r\n"
@@ -183,7 +183,8 @@ void restore_seeds() {
     seed_text("restore_script", "skipped",
               "REM a comment\r\n:: another\r\nECHO hello\r\nCOPY a+b c\r\nCOPY \"a b\" c\r\nCOPY /A a b\r\n"
               "COPY a *.DAT\r\nCOPY C:\\K*\\A.DAT b\r\nCOPY a\x01 b\r\nDEL C:\\KEST\\MAIN.EXE\r\n"
-              "copy MAP??.DAT GAME0?.D*\r\nCOPY a b\x1A" "COPY e f\r\n");
+              "copy MAP??.DAT GAME0?.D*\r\nCOPY a b\x1A"
+              "COPY e f\r\n");
 }
 
 // Records of added files as the installer writes them, and damaged ones.

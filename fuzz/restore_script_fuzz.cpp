@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The restore-script reader on any bytes, DOS's wildcards on the names it
 // reads, and the restore planned from it in a small game directory with a
 // backup, links out of it and into it, and a file beside it: whatever the script says,
@@ -26,9 +27,7 @@ namespace {
 std::string drive_c;
 std::string install_dir;
 
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string last_name(const std::string& path) {
     const size_t last = path.find_last_of("/\\");
@@ -94,8 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const fs::path d = scratch_dir() + "/d";
     fs::create_directories(d / "GAMES");
     fs::create_directory_symlink("../../c/KEST", d / "GAMES" / "KEST");
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-        unsetenv((std::string("KEST_DRIVE_") + letter).c_str());
+    for (char letter = 'A'; letter <= 'Z'; ++letter) unsetenv((std::string("KEST_DRIVE_") + letter).c_str());
     setenv("KEST_DRIVE_C", c.c_str(), 1);
     setenv("KEST_DRIVE_D", d.c_str(), 1);
     unsetenv("KEST_FAULTS");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The packer on any bytes: the data either pack and unpack to themselves, in
 // a separate buffer and in the tightest buffer that in-place unpacking may
 // ask for, or are refused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The unpacker on any bytes, into a separate buffer and in place, with the
 // room and the bytes present taken from the input, against the plain
 // unpacker it replaced: the same result and the same bytes in every buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A directory of the fuzzing process's own, made once and removed when the
 // process ends normally; targets that need files work in it.
 #pragma once
@@ -15,7 +16,7 @@ inline const std::string& scratch_dir() {
             std::perror("mkdtemp");
             std::abort();
         }
-        std::atexit([] {
+        std::atexit([] {  // NOLINT(cert-err33-c): without, the directory stays behind
             std::error_code ec;
             std::filesystem::remove_all(pattern, ec);
         });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The four screen files with any contents: loaded as the installer loads
 // them, checked, and when the check passes, one frame of the title screen
 // drawn with them, the pointer where the input puts it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Linux exceptions to the DOS switch rule of the command line, besides
 // --help and --version, which the program answers itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/before_screens.h"
 
 #include <unistd.h>
@@ -42,8 +43,9 @@ void host_screens_opening() {
         _exit(2);
     }
     if (!backup_enabled)
-        std::fprintf(stderr, "kest-install: backups are off (switch N): the game's replaced files are not saved "
-                             "and no restkes.bat is written\n");
+        std::fprintf(stderr,
+                     "kest-install: backups are off (switch N): the game's replaced files are not saved "
+                     "and no restkes.bat is written\n");
     if (!platform_drive_mapped(DRIVE_C)) {
         const char* line =
             "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that stands for it, "

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What start-up says and checks at the moment the screens would open, and at
 // the end of a run that never reached them.
 #pragma once

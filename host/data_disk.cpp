@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/data_disk.h"
 
 #include <dirent.h>
@@ -132,7 +133,8 @@ int host_enter_data_disk() {
     if (const char* disk = std::getenv("KEST_DISK")) {
         if (*disk == '\0') return refuse_disk(disk, "no directory given");
         struct stat st;
-        if (stat(disk, &st) != 0) return refuse_disk(disk, errno == ENOENT ? "no such directory" : std::strerror(errno));
+        if (stat(disk, &st) != 0)
+            return refuse_disk(disk, errno == ENOENT ? "no such directory" : std::strerror(errno));
         if (!S_ISDIR(st.st_mode)) return refuse_disk(disk, "not a directory");
         if (chdir(disk) != 0) return refuse_disk(disk, std::strerror(errno));
         return 0;
@@ -142,7 +144,8 @@ int host_enter_data_disk() {
     const std::vector<std::string> found = data_disk_candidates(roots);
     if (found.size() == 1) {
         if (chdir(found[0].c_str()) == 0)
-            std::fprintf(stderr, "kest-install: data disk found in %s (KEST_DISK=DIR names another)\n", found[0].c_str());
+            std::fprintf(stderr, "kest-install: data disk found in %s (KEST_DISK=DIR names another)\n",
+                         found[0].c_str());
         else
             std::fprintf(stderr, "kest-install: data disk found in %s, which cannot be entered (%s)\n",
                          found[0].c_str(), std::strerror(errno));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the installer starts: the directory that holds the data disk's data/
 // and datadisk/, named by KEST_DISK, the current one, or the one place under
 // the mount points of removable media and images that holds it.

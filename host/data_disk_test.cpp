@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data disk looked for under mount points given as a list of roots.
 #include "host/data_disk.h"
 
@@ -38,7 +39,7 @@ protected:
 TEST_F(DataDiskLookup, DirectlyUnderARootAndOneLevelBelowInAnyCase) {
     const std::string direct = disk("mnt/cdrom");
     const std::string below = disk("media/me/KESTRAVOL", "DATA", "DataDisk");
-    disk("mnt/too/deep/disk");  // two levels below: not looked at
+    disk("mnt/too/deep/disk");                       // two levels below: not looked at
     fs::create_directories(root / "mnt/half/data");  // one of the two only
     fs::create_directories(root / "mnt/files");
     std::ofstream(root / "mnt/files/data") << "a file";
@@ -62,7 +63,8 @@ TEST_F(DataDiskLookup, TheUsualRootsNameTheUser) {
     const std::string saved = user != nullptr ? user : "";
     setenv("USER", "ann", 1);
     EXPECT_EQ(media_roots(), (Strings{"/media/ann", "/run/media/ann", "/media", "/mnt"}));
-    if (user != nullptr) setenv("USER", saved.c_str(), 1); else unsetenv("USER");
+    if (user != nullptr) setenv("USER", saved.c_str(), 1);
+    else unsetenv("USER");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The display as the installer sees it: 64000 palette indices in memory, the
 // palette last written, the video mode. Shared by every frontend; a window
 // shows this surface, the headless frontend only keeps it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A frontend: what stands in for the DOS machine's screen and user (a window,
 // or a script for headless runs). Each frontend is one constant table of these
 // operations in a folder of its own; start-up picks one, and the shared host

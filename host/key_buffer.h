@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard buffer: keystrokes, (scan code << 8) | character code, in
 // arrival order. Filled by the frontend: the input script, or a window's key events.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An emulated mouse driver: presence, the registered handler and its event
 // mask, the range and the position. Events are delivered on the main thread.
 #pragma once

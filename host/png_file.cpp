@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/png_file.h"
 
 #include <png.h>
@@ -13,10 +14,9 @@ uint8_t intensity_to_8bit(uint8_t v) {
 
 }  // namespace
 
-void palette_to_rgb(const uint8_t* palette768, const uint8_t* indices, uint32_t count,
-                    uint8_t* rgb_out) {
+void palette_to_rgb(const uint8_t* palette768, const uint8_t* indices, uint32_t count, uint8_t* rgb_out) {
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* entry = palette768 + 3u * indices[i];
+        const uint8_t* entry = palette768 + size_t{3} * indices[i];
         for (uint32_t c = 0; c < 3; ++c) rgb_out[3u * i + c] = intensity_to_8bit(entry[c]);
     }
 }
@@ -27,8 +27,8 @@ bool write_png_rgb(const char* path, const uint8_t* rgb, uint32_t width, uint32_
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGB;
-    const bool ok = png_image_write_to_file(&image, path, 0, rgb,
-                                            static_cast<png_int_32>(3u * width), nullptr) != 0;
+    const bool ok = png_image_write_to_file(&image, path, 0, rgb, static_cast<png_int_32>(3u * width), nullptr) !=
+                    0;
     png_image_free(&image);
     return ok;
 }

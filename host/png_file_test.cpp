@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/png_file.h"
 
 #include <png.h>
@@ -44,7 +45,7 @@ TEST(PaletteToRgb, EachIndexPicksItsOwnEntry) {
 
 TEST(WritePngRgb, WritesAPictureThatReadsBackUnchanged) {
     constexpr uint32_t width = 5, height = 3;
-    std::vector<uint8_t> rgb(3 * width * height);
+    std::vector<uint8_t> rgb(size_t{3} * width * height);
     for (uint32_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 17);
     const std::string path = testing::TempDir() + "png_file_test.png";
     ASSERT_TRUE(write_png_rgb(path.c_str(), rgb.data(), width, height));
@@ -60,7 +61,7 @@ TEST(WritePngRgb, WritesAPictureThatReadsBackUnchanged) {
     std::vector<uint8_t> back(PNG_IMAGE_SIZE(image));
     ASSERT_NE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr), 0);
     EXPECT_EQ(back, rgb);
-    std::remove(path.c_str());
+    EXPECT_EQ(std::remove(path.c_str()), 0);
 }
 
 TEST(WritePngRgb, AnswersFalseWhenTheFileCannotBeCreated) {

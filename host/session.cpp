@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/session.h"
 
 #include <signal.h>
@@ -21,18 +22,16 @@ uint32_t frame_at_step_begin = 0;
 void on_quit_signal(int) { quit_requested = 1; }
 
 void print_state(const char* label, uint8_t state) {
-    if (const char* name = state_name(state))
-        std::fprintf(trace, " %s %s", label, name);
-    else
-        std::fprintf(trace, " %s %u", label, unsigned{state});
+    if (const char* name = state_name(state)) std::fprintf(trace, " %s %s", label, name);
+    else std::fprintf(trace, " %s %u", label, unsigned{state});
 }
 
 void write_step_line(uint8_t state_before, uint8_t polled_key) {
     std::fprintf(trace, "step %u frame %u", step_count, frame_at_step_begin);
     print_state("state", state_before);
     print_state("next", InstallState);
-    std::fprintf(trace, " entry %u count %u key %u\n", unsigned{entry_index},
-                 unsigned{installed_count}, unsigned{polled_key});
+    std::fprintf(trace, " entry %u count %u key %u\n", unsigned{entry_index}, unsigned{installed_count},
+                 unsigned{polled_key});
 }
 
 }  // namespace
@@ -41,12 +40,13 @@ bool host_open_trace(const char* path) {
     host_close_trace();
     trace = std::fopen(path, "w");
     if (trace == nullptr) return false;
-    setvbuf(trace, nullptr, _IOLBF, 0);  // every line reaches the file as it is written
+    // Every line reaches the file as it is written; without, at the close.
+    setvbuf(trace, nullptr, _IOLBF, 0);  // NOLINT(cert-err33-c)
     return true;
 }
 
 void host_close_trace() {
-    if (trace != nullptr) std::fclose(trace);
+    if (trace != nullptr) std::fclose(trace);  // NOLINT(cert-err33-c): line buffered, every line is out
     trace = nullptr;
 }
 

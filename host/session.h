@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run as the host sees it: the trace, the count of steps and the request
 // to end the program.
 #pragma once
@@ -8,4 +9,4 @@ bool host_open_trace(const char* path);
 void host_close_trace();
 void host_request_quit();          // a signal, or a closed window
 void host_install_quit_signals();  // SIGINT and SIGTERM request the end
-void host_session_reset();  // no steps, no quit request, no trace (for tests)
+void host_session_reset();         // no steps, no quit request, no trace (for tests)

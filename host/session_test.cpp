@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/session.h"
 
 #include <signal.h>
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override {
         host_reset();
-        std::remove(path.c_str());
+        std::remove(path.c_str());  // NOLINT(cert-err33-c): not every test writes one
     }
     std::string trace_text() {
         std::ifstream in(path);
@@ -62,7 +63,8 @@ TEST_F(SessionTest, TheTraceHasOneLinePerStepAndAnEndLine) {
     EXPECT_EQ(trace_text(),
               "step 1 frame 1 state STATE_CHOOSE_LANGUAGE next STATE_PATH_ENTRY entry 0 count 0 key 28\n"
               "step 2 frame 3 state STATE_INSTALLING next STATE_INSTALLING entry 46 count 45 key 0\n"
-              "end complete 1 cwd " + std::string(cwd) + "\n");
+              "end complete 1 cwd " +
+                  std::string(cwd) + "\n");
 }
 
 TEST_F(SessionTest, AnIncompleteRunEndsWithCompleteZero) {
@@ -86,8 +88,8 @@ TEST_F(SessionTest, InterruptAndTerminateSignalsRequestTheEnd) {
         ASSERT_EQ(raise(sig), 0);
         EXPECT_TRUE(platform_quit_requested()) << sig;
     }
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
+    EXPECT_NE(signal(SIGINT, SIG_DFL), SIG_ERR);
+    EXPECT_NE(signal(SIGTERM, SIG_DFL), SIG_ERR);
 }
 
 using SessionDeathTest = SessionTest;
@@ -104,8 +106,10 @@ TEST_F(SessionDeathTest, AnExhaustedScriptKeepsTheTraceLinesWrittenSoFar) {
     EXPECT_EXIT(run(), testing::ExitedWithCode(3), "input script exhausted at line 1");
     const std::string text = trace_text();
     EXPECT_EQ(text.rfind("step 1 frame 0 state STATE_CHOOSE_LANGUAGE", 0), 0u);
-    EXPECT_NE(text.find("\nstep 1000 frame 0 state STATE_CHOOSE_LANGUAGE next STATE_CHOOSE_LANGUAGE entry 0 count 0 key 0\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(
+            "\nstep 1000 frame 0 state STATE_CHOOSE_LANGUAGE next STATE_CHOOSE_LANGUAGE entry 0 count 0 key 0\n"),
+        std::string::npos);
     EXPECT_EQ(text.find("step 1001"), std::string::npos);
     EXPECT_EQ(text.find("end "), std::string::npos);
 }

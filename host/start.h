@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up of the Linux host beneath the installer: reads the KEST_* settings,
 // brings up the file layer and the input devices, and picks the frontend.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/start.h"
 
 #include <stdlib.h>
@@ -30,7 +31,7 @@ protected:
         for (const char* name : SETTINGS) unsetenv(name);
         host_stop();
         host_reset();
-        std::remove(script.c_str());
+        std::remove(script.c_str());  // NOLINT(cert-err33-c): not every test writes one
     }
     void write_script(const char* text) { std::ofstream(script) << text; }
 };

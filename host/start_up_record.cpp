@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/start_up_record.h"
 
 #include <unistd.h>
@@ -40,7 +41,7 @@ void begin_tee(Tee* tee, std::FILE** stream) {
     const cookie_io_functions_t io = {nullptr, tee_write, nullptr, nullptr};
     std::FILE* copying = fopencookie(tee, "w", io);
     if (copying == nullptr) return;
-    std::setvbuf(copying, nullptr, _IONBF, 0);
+    std::setvbuf(copying, nullptr, _IONBF, 0);  // NOLINT(cert-err33-c): buffered, it is flushed at the end
     std::fflush(*stream);
     tee->plain = *stream;
     tee->copying = copying;
@@ -51,7 +52,7 @@ void end_tee(Tee* tee, std::FILE** stream) {
     if (tee->copying == nullptr) return;
     std::fflush(tee->copying);
     *stream = tee->plain;
-    std::fclose(tee->copying);
+    std::fclose(tee->copying);  // NOLINT(cert-err33-c): flushed above, nothing is left in it
     tee->copying = nullptr;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the program tells the terminal before its screens open, kept for a
 // person who started it from a desktop menu and sees no terminal: standard
 // output and standard error still get every byte at once, and a copy.

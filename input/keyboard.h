@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard, polled once per frame.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse, through the driver's event handler.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "input/mouse.h"
 
 #include <gtest/gtest.h>
@@ -77,9 +78,8 @@ TEST_F(MouseTest, SetPositionCapsKeepsZeroOrLessAndIgnoresMinusOneTwice) {
         bool driver_told;
     };
     constexpr Case cases[] = {
-        {700, 500, 638, 398, true}, {0, 100, 320, 100, true}, {100, 0, 100, 200, true},
-        {-5, -7, 320, 200, true},   {-1, -1, 320, 200, false}, {-1, 50, 320, 50, true},
-        {638, 398, 638, 398, true},
+        {700, 500, 638, 398, true}, {0, 100, 320, 100, true}, {100, 0, 100, 200, true},   {-5, -7, 320, 200, true},
+        {-1, -1, 320, 200, false},  {-1, 50, 320, 50, true},  {638, 398, 638, 398, true},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -88,7 +88,8 @@ TEST_F(MouseTest, SetPositionCapsKeepsZeroOrLessAndIgnoresMinusOneTwice) {
         set_mouse_position(c.x, c.y);
         expect_state(c.state_x, c.state_y, 0);
         const MouseDriverView d = host_mouse_view();
-        const int16_t expect_x = c.driver_told ? c.state_x : 11, expect_y = c.driver_told ? c.state_y : 13;
+        const int16_t expect_x = c.driver_told ? c.state_x : int16_t{11};
+        const int16_t expect_y = c.driver_told ? c.state_y : int16_t{13};
         EXPECT_EQ(d.x, expect_x) << c.x << ',' << c.y;
         EXPECT_EQ(d.y, expect_y) << c.x << ',' << c.y;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the input code needs of the host: the BIOS keyboard buffer and the
 // mouse driver. Implemented in host/.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make deb: a Debian package of the installed files, under /usr, its
 # dependencies found from the programs' shared libraries.
 set(CPACK_GENERATOR DEB)

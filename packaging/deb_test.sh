@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package: its files under /usr, its dependencies, lintian's
 # verdict, and the unpacked kest-install run to a complete installation.
 #   deb_test.sh SOURCE_DIR DEB_DIR

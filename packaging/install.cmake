@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What `make install` puts where: the programs, their man pages, the desktop
 # entry, the icons and the AppStream metainfo, under GNUInstallDirs' layout.
 include(GNUInstallDirs)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make install DESTDIR=... and make uninstall DESTDIR=...: every file in its
 # place, the installed programs work, and uninstalling leaves the tree as it
 # was, directories made by the installation gone and others kept.

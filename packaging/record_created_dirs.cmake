@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Run first by `cmake --install`: notes every directory of KEST_INSTALL_DIRS
 # (relative to the prefix) that does not exist yet, with its missing parents,
 # in KEST_BUILD_DIR/install_created_dirs.txt, without DESTDIR as

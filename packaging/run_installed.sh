@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Sourced by the packaging tests: run_installed BIN_DIR WORK makes a demo world
 # in WORK with BIN_DIR's kest-mkdemo and installs the data disk into it with
 # BIN_DIR's kest-install, headless, to the end screen. Fails unless the

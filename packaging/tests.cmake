@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The tests of what `make install` and `make deb` deliver.
 
 # The icon tests draw with the icon code.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make uninstall: removes every file that the last `cmake --install` of the
 # build directory KEST_BUILD_DIR wrote (its install_manifest.txt), then the
 # directories that installation made, where they are empty. DESTDIR is

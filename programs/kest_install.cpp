@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kest-install: the installer, with what Linux adds around the DOS program:
 // --help and --version, the refusal of Linux options and paths, the data
 // disk found, and a failure before the screens shown to a desktop user.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The outside of kest-install, run as a user runs it: options and paths on
 // the command line, refused settings, no display, the data disk and the
 // game's drive found without help, and failures put in front of a person
@@ -32,7 +33,9 @@ std::string slurp(const fs::path& path) {
     return s.str();
 }
 
-size_t lines_in(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+size_t lines_in(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 struct Outcome {
     int status;
@@ -47,9 +50,8 @@ protected:
     fs::path dir, world, home, media;
 
     void SetUp() override {
-        dir = fs::path(testing::TempDir()) /
-              ("kest_install_" + std::to_string(getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::path(testing::TempDir()) / ("kest_install_" + std::to_string(getpid()) + "_" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         world = dir / "world";
         home = dir / "home";
@@ -87,7 +89,8 @@ protected:
         if (!asan.empty()) env.push_back("ASAN_OPTIONS=" + asan);
         for (const std::string& s : settings) {
             const std::string name = s.substr(0, s.find('=') + 1);
-            env.erase(std::remove_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; }),
+            env.erase(std::remove_if(env.begin(), env.end(),
+                                     [&](const std::string& e) { return e.rfind(name, 0) == 0; }),
                       env.end());
             env.push_back(s);
         }
@@ -145,7 +148,7 @@ TEST_F(KestInstall, HelpAndVersionAnywhereAnswerWithoutStartingTheInstaller) {
     const struct {
         Strings args;
         bool help;
-    } cases[] = {{{"--help"}, true}, {{"-h"}, true}, {{"-n", "--help"}, true},
+    } cases[] = {{{"--help"}, true},     {{"-h"}, true},  {{"-n", "--help"}, true},
                  {{"--version"}, false}, {{"-V"}, false}, {{"/N", "--version"}, false}};
     for (const auto& c : cases) {
         const Outcome o = run(c.args, {drive_c(), script(INSTALL_SCRIPT)}, disk());
@@ -171,15 +174,18 @@ TEST_F(KestInstall, LinuxOptionsAndPathsAreRefusedWithOneLine) {
     } cases[] = {
         {{"--nobackup"}, "kest-install: unknown option --nobackup (see kest-install --help)\n"},
         {{"-n", "--"}, "kest-install: unknown option -- (see kest-install --help)\n"},
-        {{disk().string()}, "kest-install: " + disk().string() +
-                                ": the installer takes no path; start it in the data disk's directory (cd " +
-                                disk().string() + ") or set KEST_DISK=" + disk().string() + "\n"},
-        {{game_file}, "kest-install: " + game_file +
-                          ": the installer takes no path; start it in the data disk's directory or set KEST_DISK\n"},
+        {{disk().string()},
+         "kest-install: " + disk().string() +
+             ": the installer takes no path; start it in the data disk's directory (cd " + disk().string() +
+             ") or set KEST_DISK=" + disk().string() + "\n"},
+        {{game_file},
+         "kest-install: " + game_file +
+             ": the installer takes no path; start it in the data disk's directory or set KEST_DISK\n"},
         // A directory that is no data disk is not offered as one.
-        {{world.string()}, "kest-install: " + world.string() +
-                               ": the installer takes no path, and this directory holds no data disk (data/ and "
-                               "datadisk/); start it in the data disk's directory or set KEST_DISK\n"},
+        {{world.string()},
+         "kest-install: " + world.string() +
+             ": the installer takes no path, and this directory holds no data disk (data/ and "
+             "datadisk/); start it in the data disk's directory or set KEST_DISK\n"},
     };
     for (const auto& c : cases) {
         const Outcome o = run(c.args, {drive_c(), script(INSTALL_SCRIPT)}, disk());
@@ -194,8 +200,9 @@ TEST_F(KestInstall, LinuxOptionsAndPathsAreRefusedWithOneLine) {
 // when the backups are off, stderr says so.
 TEST_F(KestInstall, TheDosSwitchStaysAndTheBackupsOffAreSaid) {
     ASSERT_FALSE(fs::exists("/N"));
-    const std::string off = "kest-install: backups are off (switch N): the game's replaced files are not saved "
-                            "and no restkes.bat is written\n";
+    const std::string off =
+        "kest-install: backups are off (switch N): the game's replaced files are not saved "
+        "and no restkes.bat is written\n";
     const struct {
         Strings args;
         bool backups;
@@ -240,8 +247,9 @@ TEST_F(KestInstall, WithoutADisplayOrAScriptTheProgramStopsAtItsScreens) {
 TEST_F(KestInstall, WithoutADriveCOneLineSaysHowToGiveOne) {
     const Outcome o = run({}, {script("key ESC\n")}, disk());
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.err, "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that stands for it, "
-                     "or mount C in your DOSBox configuration\n");
+    EXPECT_EQ(o.err,
+              "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that stands for it, "
+              "or mount C in your DOSBox configuration\n");
     EXPECT_EQ(o.box, "") << "a script runs where no one reads a box";
 }
 
@@ -249,11 +257,14 @@ TEST_F(KestInstall, WithoutADriveCOneLineSaysHowToGiveOne) {
 
 TEST_F(KestInstall, KestDiskStartsTheInstallerThere) {
     const fs::path trace = dir / "trace";
-    const Outcome o = run({}, {"KEST_DISK=" + disk().string(), drive_c(), script(INSTALL_SCRIPT),
-                               "KEST_TRACE=" + trace.string()}, home);
+    const Outcome o = run({},
+                          {"KEST_DISK=" + disk().string(), drive_c(), script(INSTALL_SCRIPT),
+                           "KEST_TRACE=" + trace.string()},
+                          home);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err, "");
-    EXPECT_NE(slurp(trace).find("end complete 1 cwd " + (world / "c" / "KEST").string() + "\n"), std::string::npos);
+    EXPECT_NE(slurp(trace).find("end complete 1 cwd " + (world / "c" / "KEST").string() + "\n"),
+              std::string::npos);
     EXPECT_TRUE(fs::exists(world / "c" / "KEST" / "restkes.bat"));
 
     for (const std::string& bad : {(dir / "missing").string(), (disk() / "data" / "mtit.dat").string()}) {
@@ -324,10 +335,10 @@ TEST_F(KestInstall, AFailureBeforeTheScreensIsAlsoShownInAMessageBox) {
         fs::path cwd;
         int status;
     } cases[] = {
-        {{}, {display, drive_c()}, home, 255},                       // no data disk here
-        {{}, {display, drive_c(), "KEST_MOUSE=2"}, disk(), 2},       // a refused setting
-        {{}, {display, "KEST_DRIVE_C=/no/such/dir"}, disk(), 2},     // a drive that is not there
-        {{"--install"}, {display, drive_c()}, disk(), 2},           // a refused argument
+        {{}, {display, drive_c()}, home, 255},                    // no data disk here
+        {{}, {display, drive_c(), "KEST_MOUSE=2"}, disk(), 2},    // a refused setting
+        {{}, {display, "KEST_DRIVE_C=/no/such/dir"}, disk(), 2},  // a drive that is not there
+        {{"--install"}, {display, drive_c()}, disk(), 2},         // a refused argument
     };
     for (const auto& c : cases) {
         const Outcome o = run(c.args, c.settings, c.cwd);

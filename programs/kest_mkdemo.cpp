@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kest-mkdemo DIR: writes the demo world under DIR.
 #include <cstdio>
 

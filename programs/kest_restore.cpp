@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kest-restore: carries out the restore script that kest-install wrote, as
 // DOS's COPY would, and with --remove-added removes what the data disk added.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kest-rnc: packs, unpacks and describes RNC method-1 files.
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,7 @@ bool read_whole(const char* path, Bytes& out) {
     size_t got;
     while ((got = std::fread(block, 1, sizeof block, f)) > 0) out.insert(out.end(), block, block + got);
     bool ok = !std::ferror(f);
-    std::fclose(f);
+    std::fclose(f);  // NOLINT(cert-err33-c): read only, nothing to lose
     return ok;
 }
 
@@ -62,8 +63,7 @@ Unpacked unpack_file(const Bytes& file) {
                                  u.header.unpacked_size);
     u.unpacked = result == u.header.unpacked_size && result != RNC_FAILED;
     if (u.unpacked) {
-        u.unpacked_crc_ok =
-            rnc_crc(std::span(u.data.get(), u.header.unpacked_size)) == u.header.unpacked_crc;
+        u.unpacked_crc_ok = rnc_crc(std::span(u.data.get(), u.header.unpacked_size)) == u.header.unpacked_crc;
     }
     return u;
 }
@@ -74,8 +74,7 @@ bool load_packed(const char* path, Bytes& file, std::string& error) {
         return false;
     }
     RncHeader header;
-    if (file.size() > UINT32_MAX ||
-        !read_rnc_header(file.data(), static_cast<uint32_t>(file.size()), &header)) {
+    if (file.size() > UINT32_MAX || !read_rnc_header(file.data(), static_cast<uint32_t>(file.size()), &header)) {
         error = std::string(path) + " is not an RNC method-1 file";
         return false;
     }
@@ -117,8 +116,8 @@ int info(const char* path) {
     if (!load_packed(path, file, error)) return fail(error);
     Unpacked u = unpack_file(file);
     const RncHeader& h = u.header;
-    std::printf("method 1\nunpacked %u\npacked %u\nleeway %u\nchunks %u\n", h.unpacked_size,
-                h.packed_size, h.leeway, h.chunk_count == 0 ? 256u : h.chunk_count);
+    std::printf("method 1\nunpacked %u\npacked %u\nleeway %u\nchunks %u\n", h.unpacked_size, h.packed_size,
+                h.leeway, h.chunk_count == 0 ? 256u : h.chunk_count);
     std::printf("crc-unpacked %04X %s\n", h.unpacked_crc, u.unpacked_crc_ok ? "ok" : "bad");
     std::printf("crc-packed %04X %s\n", h.packed_crc, u.packed_crc_ok ? "ok" : "bad");
     std::fflush(stdout);

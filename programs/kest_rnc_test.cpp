@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,9 +56,10 @@ protected:
     }
 
     Outcome run(const std::string& arguments) const {
-        std::string command = std::string(KEST_RNC_BIN) + " " + arguments + " >" + path("stdout") +
-                              " 2>" + path("stderr");
-        int status = std::system(command.c_str());
+        std::string command = std::string(KEST_RNC_BIN) + " " + arguments + " >" + path("stdout") + " 2>" +
+                              path("stderr");
+        int status =
+            std::system(command.c_str());  // NOLINT(cert-env33-c): the shell gives the program its redirections
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text("stdout"), text("stderr")};
     }
 };
@@ -89,9 +91,9 @@ TEST_F(KestRnc, PackDescribeAndUnpack) {
     EXPECT_EQ(described.status, 0);
     EXPECT_EQ(described.out, "method 1\nunpacked " + std::to_string(data.size()) + "\npacked " +
                                  std::to_string(file.size() - RNC_HEADER_SIZE) + "\nleeway " +
-                                 std::to_string(h.leeway) + "\nchunks 1\ncrc-unpacked " +
-                                 hex4(rnc_crc(data)) + " ok\ncrc-packed " +
-                                 hex4(rnc_crc(std::span(file).subspan(RNC_HEADER_SIZE))) + " ok\n");
+                                 std::to_string(h.leeway) + "\nchunks 1\ncrc-unpacked " + hex4(rnc_crc(data)) +
+                                 " ok\ncrc-packed " + hex4(rnc_crc(std::span(file).subspan(RNC_HEADER_SIZE))) +
+                                 " ok\n");
 
     Outcome unpacked = run("unpack " + path("packed") + " " + path("again"));
     EXPECT_EQ(unpacked.status, 0) << unpacked.err;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The options that every program answers before its own command line.
 #pragma once
 
@@ -7,4 +8,4 @@
 // -1 and prints nothing.
 int answer_standard_option(int argc, char** argv, const char* name, const char* usage);
 // The same for one argument.
-int answer_standard_argument(const char* argument, const char* name, const char* usage);
+int answer_standard_argument(const char* option, const char* name, const char* usage);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // --help and --version of the tools, and kest-mkdemo's refusal of options.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -44,12 +45,11 @@ protected:
 
     // Runs in `dir`, so that a directory a program writes lands there.
     Outcome run(const std::string& program, const std::string& arguments) const {
-        const std::string command = "cd '" + dir.string() + "' && " + program + " " + arguments +
-                                    " >'" + (dir / "stdout").string() + "' 2>'" +
-                                    (dir / "stderr").string() + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "stdout"),
-                slurp(dir / "stderr")};
+        const std::string command = "cd '" + dir.string() + "' && " + program + " " + arguments + " >'" +
+                                    (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
+        const int status =
+            std::system(command.c_str());  // NOLINT(cert-env33-c): the shell gives the program its redirections
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "stdout"), slurp(dir / "stderr")};
     }
 };
 
@@ -90,10 +90,10 @@ TEST_F(ProgramOptions, AnAnswerThatCannotBeWrittenFails) {
     for (const Program& p : PROGRAMS) {
         const std::string command = std::string(p.binary) + " --version >/dev/full 2>'" +
                                     (dir / "stderr").string() + "'";
-        const int status = std::system(command.c_str());
+        const int status =
+            std::system(command.c_str());  // NOLINT(cert-env33-c): the shell gives the program its redirections
         EXPECT_EQ(1, WIFEXITED(status) ? WEXITSTATUS(status) : -1) << p.name;
-        EXPECT_EQ(std::string(p.name) + ": cannot write to the standard output\n",
-                  slurp(dir / "stderr"));
+        EXPECT_EQ(std::string(p.name) + ": cannot write to the standard output\n", slurp(dir / "stderr"));
     }
 }
 

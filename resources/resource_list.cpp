@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "resources/resource_list.h"
 
 #include <cstdio>
@@ -92,8 +93,8 @@ int64_t resource_file_size(LoadEntry* entry) {
     uint8_t head[8] = {};
     int32_t got = read_file(handle, head, sizeof head);
     int64_t size;
-    if (got == static_cast<int32_t>(sizeof head) && head[0] == 'R' && head[1] == 'N' &&
-        head[2] == 'C' && head[3] == 1) {
+    if (got == static_cast<int32_t>(sizeof head) && head[0] == 'R' && head[1] == 'N' && head[2] == 'C' &&
+        head[3] == 1) {
         size = int64_t{head[4]} << 24 | head[5] << 16 | head[6] << 8 | head[7];
     } else {
         size = file_length(handle);

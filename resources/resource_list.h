@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The resource list: the installer's own data files and its two large buffers.
 #pragma once
 #include <cstdint>
@@ -26,7 +27,7 @@ extern uint8_t* B_SCREEN;  // the engine's transfer buffer
 constexpr int RESOURCE_ROWS = 7;  // six rows and the terminating row
 extern LoadEntry RESOURCE_LIST[RESOURCE_ROWS];
 
-int load_resource_list(LoadEntry* list);      // number of failed rows
-int load_resource_entry(LoadEntry* entry);    // 1 loaded, 0 not opened, -1 no memory
-int64_t resource_file_size(LoadEntry* entry); // content size (up to 4 GiB - 1), or -1
+int load_resource_list(LoadEntry* list);       // number of failed rows
+int load_resource_entry(LoadEntry* entry);     // 1 loaded, 0 not opened, -1 no memory
+int64_t resource_file_size(LoadEntry* entry);  // content size (up to 4 GiB - 1), or -1
 void free_resource_list(LoadEntry* list);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "resources/resource_list.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,9 @@ struct MemoryCeiling {
         getrlimit(RLIMIT_AS, &previous);
         long pages = 0;
         if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            // NOLINTNEXTLINE(cert-err34-c): the kernel's own figure; a failed read is 0
             if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-            std::fclose(statm);
+            std::fclose(statm);  // NOLINT(cert-err33-c): read only, nothing to lose
         }
         rlimit ceiling = previous;
         ceiling.rlim_cur = static_cast<rlim_t>(pages) * 4096 + (rlim_t{1} << 30);
@@ -140,8 +142,7 @@ TEST_F(ResourceList, RowThatCannotBeOpenedIsCountedAndTheRestLoads) {
     };
     const Case cases[] = {
         {"file missing", "", "data/mtit.dat not found\n1 error(s) occured.exiting.\n"},
-        {"open refused", "open:*/mtit.dat:EACCES",
-         "data/mtit.dat not found\n1 error(s) occured.exiting.\n"},
+        {"open refused", "open:*/mtit.dat:EACCES", "data/mtit.dat not found\n1 error(s) occured.exiting.\n"},
         {"size probe refused", "open:*/mtit.dat:EACCES:2",
          "ERROR opening data/mtit.dat\ndata/mtit.dat not found\n1 error(s) occured.exiting.\n"},
     };
@@ -195,8 +196,7 @@ TEST_F(ResourceList, PackedFilesAndShortReads) {
     put_file("plain.dat", plain);
     ASSERT_EQ(start_with_faults("read:*/plain.dat:EIO:2"), 0);  // the loader's read, not the probe's
 
-    uint8_t *table_buffer = nullptr, *table_end = nullptr, *tiny_buffer = nullptr,
-            *plain_buffer = nullptr;
+    uint8_t *table_buffer = nullptr, *table_end = nullptr, *tiny_buffer = nullptr, *plain_buffer = nullptr;
     LoadEntry list[] = {{"table.dat", &table_buffer, &table_end, 0, 0, 0},
                         {"tiny.dat", &tiny_buffer, nullptr, 0, 0, 0},
                         {"plain.dat", &plain_buffer, nullptr, 0, 0, 0},

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "resources/rnc.h"
 
 #include <cstring>
@@ -50,8 +51,8 @@ uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
     return true;
 }
 
-[[gnu::always_inline]] inline bool copy_match(RncBitReader& r, RncOutput& out, uint32_t distance,
-                                              uint32_t length, bool overlapping) {
+[[gnu::always_inline]] inline bool copy_match(RncBitReader& r, RncOutput& out, uint32_t distance, uint32_t length,
+                                              bool overlapping) {
     if (distance > out.produced || length > out.size - out.produced) return false;
     uint8_t* to = out.data + out.produced;
     if (overlapping) guard_fetched_ahead(r, to, length);
@@ -113,8 +114,7 @@ bool read_rnc_header(const uint8_t* data, uint32_t size, RncHeader* header) {
     return true;
 }
 
-uint32_t unpack_rnc(const uint8_t* source, uint32_t source_size, uint8_t* destination,
-                    uint32_t capacity) {
+uint32_t unpack_rnc(const uint8_t* source, uint32_t source_size, uint8_t* destination, uint32_t capacity) {
     if (!has_signature(source, source_size)) return 0;
     RncHeader header;
     if (!read_rnc_header(source, source_size, &header)) return RNC_FAILED;

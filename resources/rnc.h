@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // RNC method-1 packed data: header layout and the unpacker.
 #pragma once
 #include <cstdint>
@@ -21,5 +22,4 @@ bool read_rnc_header(const uint8_t* data, uint32_t size, RncHeader* header);
 // present) into `destination` (room for `capacity` bytes). source and
 // destination may be the same address. Answers the unpacked size, 0 when the
 // source is not packed, RNC_FAILED for malformed, truncated or oversized data.
-uint32_t unpack_rnc(const uint8_t* source, uint32_t source_size, uint8_t* destination,
-                    uint32_t capacity);
+uint32_t unpack_rnc(const uint8_t* source, uint32_t source_size, uint8_t* destination, uint32_t capacity);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Unpacking speed of packed files, in place and into a separate buffer,
 // beside zlib's inflate (level 9 data) and libdeflate (level 12 data) of the
 // same files, then a table of the speed ratios.
@@ -29,7 +30,7 @@ Bytes host_file(const char* path) {
         uint8_t block[65536];
         size_t got;
         while ((got = std::fread(block, 1, sizeof block, f)) > 0) b.insert(b.end(), block, block + got);
-        std::fclose(f);
+        std::fclose(f);  // NOLINT(cert-err33-c): read only, nothing to lose
     }
     return b;
 }
@@ -140,8 +141,8 @@ void libdeflate_decompress(benchmark::State& state, const Input& in) {
     Bytes out(in.data.size());
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     for (auto _ : state) {
-        libdeflate_result r = libdeflate_deflate_decompress(d, in.deflated.data(), in.deflated.size(),
-                                                            out.data(), out.size(), nullptr);
+        libdeflate_result r = libdeflate_deflate_decompress(d, in.deflated.data(), in.deflated.size(), out.data(),
+                                                            out.size(), nullptr);
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }
@@ -163,7 +164,7 @@ constexpr Method METHODS[] = {{"rnc_separate", rnc_separate},
 std::map<std::string, double> rates;
 
 class RateCollector : public benchmark::ConsoleReporter {
-  public:
+public:
     // No colours, so that a log stays plain text.
     RateCollector() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& reports) override {

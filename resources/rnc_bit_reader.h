@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The unpacker's bit reader. The packed stream is a run of 16-bit
 // little-endian words, least significant bit first, with literal bytes
 // standing exactly where the next word would be fetched. The plain reader
@@ -35,9 +36,7 @@ inline RncBitReader start_rnc_bit_reader(const uint8_t* input, uint32_t size) {
 
 // The plain reader's bit count and the offset of the word it loaded last:
 // it holds the same bits, less the whole words fetched ahead.
-[[gnu::always_inline]] inline uint32_t rnc_plain_count(const RncBitReader& r) {
-    return 16 + (r.avail & 15);
-}
+[[gnu::always_inline]] inline uint32_t rnc_plain_count(const RncBitReader& r) { return 16 + (r.avail & 15); }
 
 [[gnu::always_inline]] inline uint32_t rnc_plain_position(const RncBitReader& r) {
     return r.next - 2 - (r.avail - rnc_plain_count(r)) / 8;
@@ -53,8 +52,7 @@ inline RncBitReader start_rnc_bit_reader(const uint8_t* input, uint32_t size) {
         std::memcpy(&fetched, r.input + r.next, 8);
         if constexpr (std::endian::native == std::endian::big) fetched = __builtin_bswap64(fetched);
     } else {
-        fetched = rnc_word_at(r, r.next) | rnc_word_at(r, r.next + 2) << 16 |
-                  rnc_word_at(r, r.next + 4) << 32;
+        fetched = rnc_word_at(r, r.next) | rnc_word_at(r, r.next + 2) << 16 | rnc_word_at(r, r.next + 4) << 32;
     }
     r.bits |= (fetched & ((uint64_t{1} << (16 * words)) - 1)) << (r.avail & 63);
     r.avail += 16 * words;

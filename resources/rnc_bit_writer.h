@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the packed stream by following, step by step, where the reader
 // would fetch each 16-bit word, so that literal bytes land exactly where the
 // reader looks for them. It also tracks how close the unpacked output comes

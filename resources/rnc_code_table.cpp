@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "resources/rnc_code_table.h"
 
 #include <algorithm>
@@ -107,9 +108,8 @@ bool read_rnc_code_table(RncBitReader& r, RncCodeTable& table) {
         for (uint32_t s = 0; s < k; ++s) {
             if (lengths[s] != length) continue;
             uint16_t top = static_cast<uint16_t>(code_value >> (16 - length));
-            table.slots[slot++] = RncSlot{static_cast<uint16_t>((1u << length) - 1),
-                                          reverse_bits(top, length), static_cast<uint8_t>(length),
-                                          static_cast<uint8_t>(s)};
+            table.slots[slot++] = RncSlot{static_cast<uint16_t>((1u << length) - 1), reverse_bits(top, length),
+                                          static_cast<uint8_t>(length), static_cast<uint8_t>(s)};
             code_value = static_cast<uint16_t>(code_value + step);
         }
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One of a chunk's three codes: the sixteen slots the stream describes, and
 // a lookup by the next bits of the stream built from them.
 #pragma once
@@ -8,7 +9,7 @@
 
 struct RncSlot {
     uint16_t mask;
-    uint16_t code;  // in stream order
+    uint16_t code;   // in stream order
     uint8_t length;  // 0: empty, matches any bits
     uint8_t symbol;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "resources/rnc_commands.h"
 
 #include "resources/rnc_match_finder.h"
@@ -10,8 +11,7 @@ constexpr uint32_t GOOD_ENOUGH = 512;  // a match this long ends the search
 // symbols' codes are taken as a few bits each.
 int32_t saving(const RncMatch& m) {
     if (m.length < RNC_MIN_MATCH) return 0;
-    int32_t cost = 7 + static_cast<int32_t>(rnc_extra_bits(m.distance - 1) +
-                                            rnc_extra_bits(m.length - 2));
+    int32_t cost = 7 + static_cast<int32_t>(rnc_extra_bits(m.distance - 1) + rnc_extra_bits(m.length - 2));
     return static_cast<int32_t>(8 * m.length) - cost;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The packer's LZ77 parse: literal runs, each followed by a match, the
 // last one by nothing.
 #pragma once
@@ -20,8 +21,7 @@ std::vector<RncCommand> find_rnc_commands(std::span<const uint8_t> data);
 
 // A cheaper parse of the same data: the cheapest path through every match
 // found, priced with the code lengths the `seed` parse would get.
-std::vector<RncCommand> refine_rnc_commands(std::span<const uint8_t> data,
-                                            const std::vector<RncCommand>& seed);
+std::vector<RncCommand> refine_rnc_commands(std::span<const uint8_t> data, const std::vector<RncCommand>& seed);
 
 // Bits a value of the value coding costs beyond its symbol's code.
 constexpr uint32_t rnc_extra_bits(uint32_t value) {

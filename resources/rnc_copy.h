@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The unpacker's copies: literal runs and matches, in machine words, never
 // touching a byte outside the `n` they are given. Inline: one per command.
 #pragma once

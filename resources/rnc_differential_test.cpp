@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The unpacker against the plain one it replaced: one slot searched after
 // the other, 16 bits fetched at a time, matches copied byte by byte. On
 // every stream, sound or damaged, separate or in place, both must give the
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -89,11 +91,13 @@ void compare_everywhere(const Bytes& file, std::mt19937& random, Tally& tally) {
     uint32_t size = static_cast<uint32_t>(file.size());
     uint32_t unpacked = std::min<uint32_t>(unpacked_size_of(file), 1u << 20);
     uint32_t leeway = file.size() > 16 ? file[16] : 0;
-    for (uint32_t capacity : {unpacked, unpacked + 1 + static_cast<uint32_t>(random() % 64), unpacked - std::min(unpacked, 1u)}) {
+    for (uint32_t capacity :
+         {unpacked, unpacked + 1 + static_cast<uint32_t>(random() % 64), unpacked - std::min(unpacked, 1u)}) {
         compare_separately(file, size, capacity, tally);
     }
-    for (uint32_t capacity : {unpacked + leeway, unpacked + 256, unpacked + leeway - std::min(unpacked + leeway, 1u),
-                              size + static_cast<uint32_t>(random() % 32)}) {
+    for (uint32_t capacity :
+         {unpacked + leeway, unpacked + 256, unpacked + leeway - std::min(unpacked + leeway, 1u),
+          size + static_cast<uint32_t>(random() % 32)}) {
         compare_in_place(file, size, capacity, tally);
     }
 }
@@ -108,29 +112,29 @@ Bytes sample_data(std::mt19937& random) {
     while (b.size() < size) {
         uint32_t piece = 1 + random() % 300;
         switch (random() % 5) {
-            case 0:  // noise
-                for (uint32_t i = 0; i < piece; ++i) b.push_back(static_cast<uint8_t>(random()));
-                break;
-            case 1: {  // a short period repeated
-                uint32_t period = 1 + random() % 9;
-                size_t start = b.size();
-                for (uint32_t i = 0; i < piece; ++i) {
-                    b.push_back(i < period || b.size() - period < start ? static_cast<uint8_t>(random())
-                                                                         : b[b.size() - period]);
-                }
-                break;
+        case 0:  // noise
+            for (uint32_t i = 0; i < piece; ++i) b.push_back(static_cast<uint8_t>(random()));
+            break;
+        case 1: {  // a short period repeated
+            uint32_t period = 1 + random() % 9;
+            size_t start = b.size();
+            for (uint32_t i = 0; i < piece; ++i) {
+                b.push_back(i < period || b.size() - period < start ? static_cast<uint8_t>(random())
+                                                                    : b[b.size() - period]);
             }
-            case 2:  // an earlier stretch again
-                if (!b.empty()) {
-                    size_t from = random() % b.size();
-                    for (uint32_t i = 0; i < piece; ++i) b.push_back(b[from + i]);
-                }
-                break;
-            case 3:  // a run of one byte
-                b.insert(b.end(), piece, static_cast<uint8_t>(random()));
-                break;
-            default:  // few distinct bytes
-                for (uint32_t i = 0; i < piece; ++i) b.push_back(static_cast<uint8_t>('a' + random() % 4));
+            break;
+        }
+        case 2:  // an earlier stretch again
+            if (!b.empty()) {
+                size_t from = random() % b.size();
+                for (uint32_t i = 0; i < piece; ++i) b.push_back(b[from + i]);
+            }
+            break;
+        case 3:  // a run of one byte
+            b.insert(b.end(), piece, static_cast<uint8_t>(random()));
+            break;
+        default:  // few distinct bytes
+            for (uint32_t i = 0; i < piece; ++i) b.push_back(static_cast<uint8_t>('a' + random() % 4));
         }
     }
     b.resize(size);
@@ -141,25 +145,25 @@ Bytes sample_data(std::mt19937& random) {
 Bytes damaged(Bytes file, std::mt19937& random) {
     size_t body = file.size() - RNC_HEADER_SIZE;
     switch (random() % 6) {
-        case 0:
-        case 1:
-            for (uint32_t flips = 1 + random() % 4; flips > 0 && body > 0; --flips) {
-                file[RNC_HEADER_SIZE + random() % body] ^= static_cast<uint8_t>(1u << random() % 8);
-            }
-            break;
-        case 2:  // a stretch of noise
-            for (uint32_t i = 0, at = static_cast<uint32_t>(random() % (body + 1)); i < 8 && at + i < body; ++i) {
-                file[RNC_HEADER_SIZE + at + i] = static_cast<uint8_t>(random());
-            }
-            break;
-        case 3:  // the file cut short
-            file.resize(RNC_HEADER_SIZE + random() % (body + 1));
-            break;
-        case 4:  // header fields that lie
-            file[4 + random() % 8] ^= static_cast<uint8_t>(1u << random() % 8);
-            break;
-        default:  // another leeway or chunk count
-            file[16 + random() % 2] = static_cast<uint8_t>(random());
+    case 0:
+    case 1:
+        for (uint32_t flips = 1 + random() % 4; flips > 0 && body > 0; --flips) {
+            file[RNC_HEADER_SIZE + random() % body] ^= static_cast<uint8_t>(1u << random() % 8);
+        }
+        break;
+    case 2:  // a stretch of noise
+        for (uint32_t i = 0, at = static_cast<uint32_t>(random() % (body + 1)); i < 8 && at + i < body; ++i) {
+            file[RNC_HEADER_SIZE + at + i] = static_cast<uint8_t>(random());
+        }
+        break;
+    case 3:  // the file cut short
+        file.resize(RNC_HEADER_SIZE + random() % (body + 1));
+        break;
+    case 4:  // header fields that lie
+        file[4 + random() % 8] ^= static_cast<uint8_t>(1u << random() % 8);
+        break;
+    default:  // another leeway or chunk count
+        file[16 + random() % 2] = static_cast<uint8_t>(random());
     }
     return file;
 }
@@ -171,27 +175,23 @@ RncLengths write_random_table(RncBitWriter& w, std::mt19937& random, const RncLe
     RncLengths lengths{};
     uint32_t k = 1 + random() % 16;
     switch (random() % 8) {
-        case 0:
-            write_bits(w, 0, 5);
-            return before;
-        case 1:
-            write_bits(w, 17 + random() % 15, 5);
-            return before;
-        case 2:
-        case 3:
-            for (uint32_t s = 0; s < k; ++s) lengths[s] = static_cast<uint8_t>(random() % 17 % 16);
-            break;
-        default: {
-            RncFrequencies frequencies{};
-            bool skewed = random() % 2;
-            for (uint32_t s = 0; s < k; ++s) {
-                frequencies[s] = skewed ? 1u << (random() % 20) : random() % 100;
-            }
-            if (std::all_of(frequencies.begin(), frequencies.end(), [](uint32_t f) { return f == 0; })) {
-                frequencies[random() % k] = 1;
-            }
-            lengths = rnc_code_lengths(frequencies);
+    case 0: write_bits(w, 0, 5); return before;
+    case 1: write_bits(w, 17 + random() % 15, 5); return before;
+    case 2:
+    case 3:
+        for (uint32_t s = 0; s < k; ++s) lengths[s] = static_cast<uint8_t>(random() % 17 % 16);
+        break;
+    default: {
+        RncFrequencies frequencies{};
+        bool skewed = random() % 2;
+        for (uint32_t s = 0; s < k; ++s) {
+            frequencies[s] = skewed ? 1u << (random() % 20) : random() % 100;
         }
+        if (std::all_of(frequencies.begin(), frequencies.end(), [](uint32_t f) { return f == 0; })) {
+            frequencies[random() % k] = 1;
+        }
+        lengths = rnc_code_lengths(frequencies);
+    }
     }
     write_bits(w, k, 5);
     for (uint32_t s = 0; s < k; ++s) write_bits(w, lengths[s], 4);
@@ -338,7 +338,8 @@ TEST(UnpackerAgainstPlain, ShortAndForeignSources) {
     Bytes packed;
     ASSERT_EQ(pack_rnc(sample_data(random), packed), 0);
     for (uint32_t cut = 0; cut <= RNC_HEADER_SIZE + 2; ++cut) {
-        Bytes file(packed.begin(), packed.begin() + std::min<size_t>(cut, packed.size()));
+        Bytes file(packed.begin(),
+                   packed.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(cut, packed.size())));
         compare_separately(file, static_cast<uint32_t>(file.size()), 64, tally);
         compare_in_place(file, static_cast<uint32_t>(file.size()), 300, tally);
         Bytes foreign = file;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "resources/rnc_fast_commands.h"
 
 #include <bit>
@@ -56,8 +57,8 @@ uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
 // command that cannot run here leaves nothing behind: the exact way runs it
 // again from its start.
 template <bool Overlapping>
-[[gnu::always_inline]] inline void run(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_t& commands,
-         RncFrontier& frontier) {
+[[gnu::always_inline]] inline void run(RncBitReader& reader, RncOutput& output, const RncCodes& codes,
+                                       uint16_t& commands, RncFrontier& frontier) {
     if (reader.exact || reader.size < INPUT_MARGIN) return;
     // Locals, all of them: the output's byte stores could alias anything
     // read through a reference. The lookups stay behind `codes`, whose
@@ -117,8 +118,8 @@ template <bool Overlapping>
         uintptr_t reach = address(match) + length + RNC_FRONTIER_REACH;
         bool beyond = reach > out_end;
         if constexpr (Overlapping) beyond |= reach > address(plain_position(w));
-        if (((distance_entry | length_entry) & RNC_SLOW) || distance > address(match) - address(out) ||
-            beyond) [[unlikely]] {
+        if (((distance_entry | length_entry) & RNC_SLOW) || distance > address(match) - address(out) || beyond)
+            [[unlikely]] {
             w = start;
             break;
         }
@@ -174,8 +175,8 @@ bool has_bmi2() { return false; }
 
 }  // namespace
 
-void run_fast_rnc_commands(RncBitReader& reader, RncOutput& output, const RncCodes& codes,
-                           uint16_t& commands, RncFrontier& frontier, bool overlapping) {
+void run_fast_rnc_commands(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_t& commands,
+                           RncFrontier& frontier, bool overlapping) {
     // Chosen once, on first use: no order of start-up matters.
     static const bool bmi2 = has_bmi2();
     static const Run separate = bmi2 ? run_separate_bmi2 : run_separate;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The commands of a chunk where they are far from every edge: far enough
 // from the ends of the packed data that every fetch may take 8 bytes, from
 // the end of the output that copies may write whole words past their end,
@@ -20,5 +21,5 @@ struct RncOutput {
 // no match behind it). Stops at the start of the first command it leaves
 // to the exact way, with `commands` counting it and those behind it.
 // `overlapping`: the packed data lie in the output's buffer.
-void run_fast_rnc_commands(RncBitReader& reader, RncOutput& output, const RncCodes& codes,
-                           uint16_t& commands, RncFrontier& frontier, bool overlapping);
+void run_fast_rnc_commands(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_t& commands,
+                           RncFrontier& frontier, bool overlapping);

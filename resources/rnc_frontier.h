@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fast copies write whole 16-byte words and so may run up to
 // RNC_FRONTIER_REACH bytes past the end of what they copy; the next command
 // writes over those bytes. Should the unpacking fail there, the bytes behind

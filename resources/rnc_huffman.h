@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Code lengths and canonical codes for the packer's 16-symbol tables.
 #pragma once
 #include <array>

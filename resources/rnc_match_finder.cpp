@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "resources/rnc_match_finder.h"
 
 #include <algorithm>
@@ -35,8 +36,7 @@ void insert_rnc_position(RncMatchFinder& f, uint32_t p) {
     f.head[h] = static_cast<int32_t>(p);
 }
 
-void find_rnc_matches(const RncMatchFinder& f, uint32_t p, uint32_t enough,
-                      std::vector<RncMatch>& matches) {
+void find_rnc_matches(const RncMatchFinder& f, uint32_t p, uint32_t enough, std::vector<RncMatch>& matches) {
     matches.clear();
     uint32_t limit = static_cast<uint32_t>(std::min<size_t>(RNC_MAX_MATCH, f.data.size() - p));
     if (limit < RNC_MIN_MATCH) return;

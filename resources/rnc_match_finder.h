@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Hash chains over the packer's 32 KiB window.
 #pragma once
 #include <cstdint>
@@ -25,5 +26,4 @@ void insert_rnc_position(RncMatchFinder& f, uint32_t p);
 // The matches at p, each longer than the one before and at the nearest
 // distance for its length: a length up to matches[i].length is best had at
 // matches[i].distance. The search ends once a match reaches `enough`.
-void find_rnc_matches(const RncMatchFinder& f, uint32_t p, uint32_t enough,
-                      std::vector<RncMatch>& matches);
+void find_rnc_matches(const RncMatchFinder& f, uint32_t p, uint32_t enough, std::vector<RncMatch>& matches);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -11,9 +12,7 @@ namespace {
 constexpr uint32_t LONG_MATCH = 256;  // taken as it is, without weighing shorter ones
 constexpr uint64_t UNREACHED = UINT64_MAX;
 
-uint32_t value_symbol(uint32_t value) {
-    return value < 2 ? value : static_cast<uint32_t>(std::bit_width(value));
-}
+uint32_t value_symbol(uint32_t value) { return value < 2 ? value : static_cast<uint32_t>(std::bit_width(value)); }
 
 // Bits each symbol of the three tables costs, learnt from an earlier parse.
 struct Prices {
@@ -79,8 +78,7 @@ std::vector<RncCommand> trace_back(const Path& path, uint32_t size) {
 
 }  // namespace
 
-std::vector<RncCommand> refine_rnc_commands(std::span<const uint8_t> data,
-                                            const std::vector<RncCommand>& seed) {
+std::vector<RncCommand> refine_rnc_commands(std::span<const uint8_t> data, const std::vector<RncCommand>& seed) {
     Prices prices = learn_prices(seed);
     uint32_t size = static_cast<uint32_t>(data.size());
     Path path{std::vector<uint64_t>(size + 1, UNREACHED), std::vector<uint32_t>(size + 1, 0),
@@ -114,8 +112,7 @@ std::vector<RncCommand> refine_rnc_commands(std::span<const uint8_t> data,
         for (const RncMatch& m : found) {
             uint64_t base = new_run + value_price(prices.distances, m.distance - 1);
             for (uint32_t length = shorter + 1; length <= m.length; ++length) {
-                relax(path, p + length, base + value_price(prices.lengths, length - 2), length,
-                      m.distance);
+                relax(path, p + length, base + value_price(prices.lengths, length - 2), length, m.distance);
             }
             shorter = m.length;
         }

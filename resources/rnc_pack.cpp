@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "resources/rnc_pack.h"
 
 #include <array>
@@ -25,9 +26,7 @@ constexpr std::array<uint16_t, 256> CRC_TABLE = [] {
     return table;
 }();
 
-uint32_t value_symbol(uint32_t value) {
-    return value < 2 ? value : static_cast<uint32_t>(std::bit_width(value));
-}
+uint32_t value_symbol(uint32_t value) { return value < 2 ? value : static_cast<uint32_t>(std::bit_width(value)); }
 
 struct Table {
     RncLengths lengths;

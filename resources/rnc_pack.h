@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The packer: writes RNC method-1 files that any method-1 unpacker reads.
 #pragma once
 #include <cstdint>

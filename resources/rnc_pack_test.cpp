@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "resources/rnc_pack.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,11 @@ Bytes noise(size_t size, uint32_t seed) {
 // short matches, so a large amount needs more than 65535 commands.
 Bytes word_soup(size_t size, uint32_t seed, size_t vocabulary) {
     static const char* const WORDS[] = {
-        "the", "installer", "copies", "data", "disk", "files", "into", "game", "directory",
-        "KESTRAVOL", "backup", "restore", "palette", "pointer", "title", "screen", "mouse",
-        "keyboard", "press", "escape", "to", "quit", "error", "full", "insert", "retry", "yes",
-        "no", "map", "level", "sound", "music", "of", "and", "a", "is", "when", "it", "\n"};
+        "the",       "installer", "copies", "data",    "disk",    "files",   "into",  "game",
+        "directory", "KESTRAVOL", "backup", "restore", "palette", "pointer", "title", "screen",
+        "mouse",     "keyboard",  "press",  "escape",  "to",      "quit",    "error", "full",
+        "insert",    "retry",     "yes",    "no",      "map",     "level",   "sound", "music",
+        "of",        "and",       "a",      "is",      "when",    "it",      "\n"};
     std::mt19937 random(seed);
     std::string text;
     vocabulary = std::min(vocabulary, std::size(WORDS));
@@ -71,7 +73,7 @@ Bytes concat(Bytes a, const Bytes& b) {
 struct PackCase {
     const char* name;
     Bytes data;
-    double max_ratio;        // packed size over unpacked size, header included
+    double max_ratio;  // packed size over unpacked size, header included
     uint32_t min_chunks;
 };
 
@@ -107,8 +109,7 @@ Bytes unpack_in_place(const Bytes& file, size_t unpacked, uint32_t* result) {
 
 TEST(Packer, CrcIsTheReflectedA001Crc) {
     std::string_view check = "123456789";
-    EXPECT_EQ(rnc_crc(std::span(reinterpret_cast<const uint8_t*>(check.data()), check.size())),
-              0xBB3D);
+    EXPECT_EQ(rnc_crc(std::span(reinterpret_cast<const uint8_t*>(check.data()), check.size())), 0xBB3D);
     EXPECT_EQ(rnc_crc({}), 0);
 }
 

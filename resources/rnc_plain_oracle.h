@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The plain unpacker the fast one replaced, kept as an oracle for tests and
 // fuzzing: one slot searched after the other, 16 bits fetched at a time,
 // matches copied byte by byte. It moves the packed data only when the output
@@ -83,9 +84,8 @@ inline bool read_table(BitWindow& bits, HuffTable& table) {
         for (uint32_t s = 0; s < k; ++s) {
             if (lengths[s] != length) continue;
             uint16_t top = static_cast<uint16_t>(code_value >> (16 - length));
-            table[slot++] = HuffSlot{static_cast<uint16_t>((1u << length) - 1),
-                                     reverse_bits(top, length), static_cast<uint8_t>(length),
-                                     static_cast<uint8_t>(s)};
+            table[slot++] = HuffSlot{static_cast<uint16_t>((1u << length) - 1), reverse_bits(top, length),
+                                     static_cast<uint8_t>(length), static_cast<uint8_t>(s)};
             code_value = static_cast<uint16_t>(code_value + step);
         }
     }
@@ -158,8 +158,7 @@ inline bool unpack_chunk(BitWindow& bits, Output& out, std::array<HuffTable, 3>&
 
 inline uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
 
-inline uint32_t unpack_rnc(const uint8_t* source, uint32_t source_size, uint8_t* destination,
-                    uint32_t capacity) {
+inline uint32_t unpack_rnc(const uint8_t* source, uint32_t source_size, uint8_t* destination, uint32_t capacity) {
     if (source_size < 4 || std::memcmp(source, "RNC\1", 4) != 0) return 0;
     RncHeader header;
     if (!read_rnc_header(source, source_size, &header)) return RNC_FAILED;
@@ -191,4 +190,3 @@ inline uint32_t unpack_rnc(const uint8_t* source, uint32_t source_size, uint8_t*
 }
 
 }  // namespace plain
-

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "resources/rnc.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <string>
@@ -73,8 +75,7 @@ struct Unpacked {
 constexpr size_t GUARD = 8;
 
 void expect_guard_intact(const Unpacked& u, size_t capacity, uint8_t fill) {
-    EXPECT_TRUE(std::all_of(u.buffer.begin() + capacity, u.buffer.end(),
-                            [fill](uint8_t b) { return b == fill; }))
+    EXPECT_TRUE(std::all_of(u.buffer.begin() + capacity, u.buffer.end(), [fill](uint8_t b) { return b == fill; }))
         << "written beyond the capacity";
 }
 
@@ -90,13 +91,14 @@ Unpacked unpack_in_place(const Bytes& file, uint32_t capacity, uint8_t fill = 0x
     EXPECT_GE(capacity, file.size());
     Unpacked u{0, Bytes(capacity + GUARD, fill)};
     std::copy(file.begin(), file.end(), u.buffer.begin());
-    u.result = unpack_rnc(u.buffer.data(), static_cast<uint32_t>(file.size()), u.buffer.data(),
-                          capacity);
+    u.result = unpack_rnc(u.buffer.data(), static_cast<uint32_t>(file.size()), u.buffer.data(), capacity);
     expect_guard_intact(u, capacity, fill);
     return u;
 }
 
-std::string text_of(const Bytes& b, size_t n) { return std::string(b.begin(), b.begin() + n); }
+std::string text_of(const Bytes& b, size_t n) {
+    return std::string(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+}
 
 TEST(Unpacker, WorkedExampleIntoSeparateBufferAndInPlace) {
     Unpacked apart = unpack_separately(WORKED_EXAMPLE, 12);
@@ -159,6 +161,7 @@ TEST(Unpacker, ChunkCountZeroMeans256Chunks) {
 // behind the rebuilt first one.
 TEST(Unpacker, TablesAndSlotsOfEarlierChunksAreKept) {
     Stream s;
+    // clang-format off
     s.table({1, 2, 2})         // symbol 0 "0", symbol 1 "10", symbol 2 "11"
         .table({1})            // distance value 0: distance 1
         .table({0, 0, 0, 1})   // length values 4..7: lengths 6..9
@@ -172,6 +175,7 @@ TEST(Unpacker, TablesAndSlotsOfEarlierChunksAreKept) {
         .code("11").bits(0, 1).literals("bc")  // run 2 through the kept slot
         .code("0").code("0").bits(3, 2)        // distance 1, length 9
         .code("11").bits(1, 1).literals("def"); // run 3
+    // clang-format on
     Bytes file = s.file(21, 0, 2);
     Unpacked u = unpack_separately(file, 21);
     EXPECT_EQ(u.result, 21u);
@@ -219,8 +223,7 @@ TEST(Unpacker, LeewayDecidesTheRoomNeededInPlace) {
             EXPECT_EQ(u.buffer[275], 0xEE);
             // The moved data begin where they now stand: U + 255 - packed size.
             size_t packed = file.size() - RNC_HEADER_SIZE;
-            EXPECT_TRUE(std::equal(file.begin() + RNC_HEADER_SIZE, file.end(),
-                                   u.buffer.begin() + 275 - packed));
+            EXPECT_TRUE(std::equal(file.begin() + RNC_HEADER_SIZE, file.end(), u.buffer.begin() + 275 - packed));
         } else {
             Bytes untouched(c.capacity + GUARD, 0xEE);
             std::copy(file.begin(), file.end(), untouched.begin());
@@ -307,8 +310,7 @@ TEST(Unpacker, MissingBytesAndMissingRoomAreRefusedUntouched) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes out(16, 0xAA);
-        EXPECT_EQ(unpack_rnc(WORKED_EXAMPLE.data(), c.source_size, out.data(), c.capacity),
-                  RNC_FAILED);
+        EXPECT_EQ(unpack_rnc(WORKED_EXAMPLE.data(), c.source_size, out.data(), c.capacity), RNC_FAILED);
         EXPECT_EQ(out, Bytes(16, 0xAA));
     }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the unpacker's tests build streams from.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "screen/font.h"
 
 #include <cstring>
@@ -6,6 +7,7 @@
 
 // Row codes, six per glyph, top row first. A row code c stands for the 3-pixel
 // pattern (c / 2 + 1) mod 8, with 4 the left pixel, 2 the middle, 1 the right.
+// clang-format off
 const uint8_t FONT_GLYPHS[FONT_GLYPH_COUNT * 6] = {
     14, 14, 14, 14, 14, 14,  // 32 space
      2,  2,  2, 14,  2, 14,  // 33 !
@@ -104,6 +106,7 @@ const uint8_t FONT_GLYPHS[FONT_GLYPH_COUNT * 6] = {
     14, 14, 14, 14, 12, 14,  // 126 ~
     12, 12, 12, 12, 12, 12,  // 127 block
 };
+// clang-format on
 
 namespace {
 
@@ -119,8 +122,7 @@ void draw_glyph(const uint8_t* glyph, int32_t px, int32_t py, uint8_t colour) {
         const uint8_t pattern = row_pattern(glyph[r]);
         for (int32_t col = 0; col < 3; ++col) {
             const int32_t column = px + col;
-            if ((pattern & (4 >> col)) && column < screen_width)
-                draw_target[row * screen_width + column] = colour;
+            if ((pattern & (4 >> col)) && column < screen_width) draw_target[row * screen_width + column] = colour;
         }
     }
 }
@@ -133,12 +135,11 @@ void draw_text(uint16_t x, uint16_t y, const char* text, uint8_t colour) {
     for (const char* p = text; *p != 0; ++p, px += CELL_ADVANCE) {
         const uint8_t c = static_cast<uint8_t>(*p);
         if (c < 32 || c > 127) continue;  // no glyph: the cell stays empty
-        draw_glyph(&FONT_GLYPHS[6u * (c - 32u)], px, py, colour);
+        draw_glyph(&FONT_GLYPHS[size_t{6} * (c - 32u)], px, py, colour);
     }
 }
 
-void draw_text_centered(uint16_t left, uint16_t right, uint16_t y, const char* text,
-                        uint8_t colour) {
+void draw_text_centered(uint16_t left, uint16_t right, uint16_t y, const char* text, uint8_t colour) {
     const int32_t n = static_cast<int32_t>(std::strlen(text));
     const int32_t mid = (int32_t{left} + right) / 2;
     const int32_t x = mid - 2 * n;

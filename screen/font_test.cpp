@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "screen/font.h"
 
 #include <cstring>
@@ -35,7 +36,10 @@ TEST_F(FontTest, GlyphsCoveringEveryRowPatternDrawAsTabulated) {
 }
 
 TEST_F(FontTest, CharacterCodeOneTwentySevenIsASolidBlockAndDescendersUseTheSixthRow) {
-    draw_text(0, 0, "\x7f" "g", 9);
+    draw_text(0, 0,
+              "\x7f"
+              "g",
+              9);
     EXPECT_EQ(picture(0, 0, 8, 6, 9),
               "###.....\n"
               "###..#..\n"
@@ -46,7 +50,11 @@ TEST_F(FontTest, CharacterCodeOneTwentySevenIsASolidBlockAndDescendersUseTheSixt
 }
 
 TEST_F(FontTest, SpaceAndBytesWithoutAGlyphDrawNothingButAdvanceFourPixels) {
-    for (const char* text : {"A B", "A\x01" "B", "A\x80" "B"}) {
+    for (const char* text : {"A B",
+                             "A\x01"
+                             "B",
+                             "A\x80"
+                             "B"}) {
         SetUp();
         fill_pattern();
         std::vector<uint8_t> expected = surface();
@@ -99,10 +107,10 @@ TEST_F(FontTest, CenteringStartsTwoPixelsPerCharacterLeftOfTheRoundedDownMidpoin
         int32_t first_column;
     };
     constexpr Case cases[] = {
-        {92, 235, "\x7f", 161},         // mid 163
-        {92, 235, "\x7f\x7f", 159},     // even n
-        {92, 236, "\x7f\x7f\x7f", 158}, // mid 164
-        {0, 319, "\x7f", 157},          // mid 159
+        {92, 235, "\x7f", 161},          // mid 163
+        {92, 235, "\x7f\x7f", 159},      // even n
+        {92, 236, "\x7f\x7f\x7f", 158},  // mid 164
+        {0, 319, "\x7f", 157},           // mid 159
     };
     for (const Case& c : cases) {
         SetUp();

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "screen/pointer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "input/mouse.h"
@@ -27,8 +29,8 @@ void save_under_pointer(const uint8_t* surface) {
     pointer_pos_y = mouse_state.y;
     const PointerBlock b = pointer_block(pointer_pos_x, pointer_pos_y);
     for (int32_t r = 0; r < b.rows; ++r)
-        std::memcpy(pointer_save_buffer + r * b.columns, surface + (b.y + r) * 320 + b.x,
-                    size_t(b.columns));
+        std::memcpy(pointer_save_buffer + std::ptrdiff_t{r} * b.columns,
+                    surface + std::ptrdiff_t{b.y + r} * 320 + b.x, size_t(b.columns));
     save_under_valid = true;
 }
 
@@ -36,8 +38,8 @@ void restore_under_pointer(uint8_t* surface) {
     if (!save_under_valid) return;
     const PointerBlock b = pointer_block(pointer_pos_x, pointer_pos_y);
     for (int32_t r = 0; r < b.rows; ++r)
-        std::memcpy(surface + (b.y + r) * 320 + b.x, pointer_save_buffer + r * b.columns,
-                    size_t(b.columns));
+        std::memcpy(surface + std::ptrdiff_t{b.y + r} * 320 + b.x,
+                    pointer_save_buffer + std::ptrdiff_t{r} * b.columns, size_t(b.columns));
 }
 
 // Draws the pointer image at pointer_pos into a surface, clipped to the whole

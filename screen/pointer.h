@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse pointer, drawn into every frame and moved on the display between frames.
 #pragma once
 #include <cstdint>

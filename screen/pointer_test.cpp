@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "screen/pointer.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "host/mouse_driver.h"
@@ -9,11 +11,11 @@ namespace {
 
 // A 4 x 5 pointer image with a transparent pixel and a short last row.
 constexpr uint8_t POINTER_ROWS[] = {
-    4, 11, 12, 13, 14, 0,  //
-    4, 21, 22, 23, 24, 0,  //
-    0xFF, 2, 32, 33, 0,    // one transparent pixel first
-    4, 41, 42, 43, 44, 0,  //
-    1, 51, 0,
+    4,    11, 12, 13, 14, 0,  //
+    4,    21, 22, 23, 24, 0,  //
+    0xFF, 2,  32, 33, 0,      // one transparent pixel first
+    4,    41, 42, 43, 44, 0,  //
+    1,    51, 0,
 };
 constexpr int16_t POINTER_PIXELS[5][4] = {
     {11, 12, 13, 14}, {21, 22, 23, 24}, {-1, 32, 33, -1}, {41, 42, 43, 44}, {51, -1, -1, -1}};
@@ -52,7 +54,7 @@ TEST_F(PointerTest, TheSaveUnderBlockIsCutAtTheRightAndBottomEdges) {
         PointerBlock block;
     };
     constexpr Case cases[] = {
-        {300, 200, {150, 100, 32, 33}}, {638, 200, {319, 100, 1, 33}}, {300, 398, {150, 199, 32, 1}},
+        {300, 200, {150, 100, 32, 33}}, {638, 200, {319, 100, 1, 33}},  {300, 398, {150, 199, 32, 1}},
         {0, 0, {0, 0, 32, 33}},         {577, 335, {288, 167, 32, 33}}, {579, 337, {289, 168, 31, 32}},
     };
     for (const Case& c : cases) {
@@ -85,8 +87,8 @@ TEST_F(PointerTest, EveryPresentedFrameShowsThePointerAndTheBackBufferKeepsNoTra
         // The block holds the frame's own pixels under the pointer, row after row.
         const PointerBlock b = pointer_block(at.x, at.y);
         for (int32_t r = 0; r < b.rows; ++r)
-            EXPECT_EQ(std::memcmp(pointer_save_buffer + r * b.columns, &frame[uint32_t((b.y + r) * 320 + b.x)],
-                                  size_t(b.columns)),
+            EXPECT_EQ(std::memcmp(pointer_save_buffer + std::ptrdiff_t{r} * b.columns,
+                                  &frame[uint32_t((b.y + r) * 320 + b.x)], size_t(b.columns)),
                       0)
                 << "row " << r;
     }
@@ -132,7 +134,8 @@ TEST_F(PointerTest, MovingAcrossAStillScreenAndBackShowsThePresentedFrame) {
     struct At {
         int16_t x, y;
     };
-    for (const At at : {At{310, 210}, At{638, 398}, At{0, 0}, At{637, 1}, At{2, 397}, At{301, 199}, At{320, 200}}) {
+    for (const At at :
+         {At{310, 210}, At{638, 398}, At{0, 0}, At{637, 1}, At{2, 397}, At{301, 199}, At{320, 200}}) {
         host_mouse_event(MOUSE_EVENT_MOVE, at.x, at.y);
         EXPECT_EQ(display(), with_pointer(frame, at.x, at.y)) << at.x << ',' << at.y;
     }

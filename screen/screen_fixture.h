@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A BackBuffer, a title picture and a clean display for the drawing tests.
 #pragma once
 #include <gtest/gtest.h>
@@ -62,8 +63,7 @@ protected:
 };
 
 // Sets every pixel of a rectangle (columns x0..x1, rows y0..y1, inclusive).
-inline void paint(std::vector<uint8_t>& s, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                  uint8_t colour) {
+inline void paint(std::vector<uint8_t>& s, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour) {
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x) s[uint32_t(y * 320 + x)] = colour;
 }

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "screen/shapes.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "screen/video.h"
@@ -11,7 +13,7 @@ constexpr int32_t WIDTH = 320;
 constexpr int32_t HEIGHT = 200;
 
 void fill_row(int32_t row, int32_t from, int32_t to, uint8_t colour) {
-    if (from < to) std::memset(draw_target + row * WIDTH + from, colour, size_t(to - from));
+    if (from < to) std::memset(draw_target + std::ptrdiff_t{row} * WIDTH + from, colour, size_t(to - from));
 }
 
 void fill_column(int32_t column, int32_t from, int32_t to, uint8_t colour) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Solid bars (layout units) and one-pixel outlines (pixels).
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "screen/shapes.h"
 
 #include "screen/screen_fixture.h"
@@ -19,7 +20,7 @@ TEST_F(ShapesTest, BarsFillTheHalvedRectangleAndNothingElse) {
     constexpr Case cases[] = {
         {154, 206, 342, 18, false, {77, 103, 247, 111}},
         {155, 207, 343, 19, false, {77, 103, 247, 111}},  // odd values round down
-        {154, 206, 0, 18, true, {}},                     // a bar at 0 %
+        {154, 206, 0, 18, true, {}},                      // a bar at 0 %
         {154, 206, 1, 18, true, {}},
         {154, 206, 2, 1, true, {}},
         {0, 0, 2, 2, false, {0, 0, 0, 0}},

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "screen/sprite.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "screen/video.h"
@@ -69,7 +71,7 @@ void prepare_sprite_bank(const uint8_t* table, const uint8_t* table_end, const u
 
 void draw_sprite(int16_t x, int16_t y, const SpriteEntry& entry) {
     if (entry.height == 0) return;
-    uint8_t* origin = draw_target + ClipRect.top * uint32_t(screen_width) + ClipRect.left;
+    uint8_t* origin = draw_target + size_t{ClipRect.top} * uint32_t(screen_width) + ClipRect.left;
     const int32_t clip_w = int32_t(ClipRect.width), clip_h = int32_t(ClipRect.height);
     const int32_t w = entry.width / 2;
     int32_t h = entry.height / 2;
@@ -87,7 +89,7 @@ void draw_sprite(int16_t x, int16_t y, const SpriteEntry& entry) {
     if (py + h > clip_h) h = clip_h - py;
     if (px + w <= 0 || px >= clip_w) return;
 
-    uint8_t* row = origin + py * screen_width;
+    uint8_t* row = origin + std::ptrdiff_t{py} * screen_width;
     const bool inside = px >= 0 && px + w < clip_w;
     for (int32_t r = 0; r < h; ++r, row += screen_width)
         p = inside ? draw_row_inside(p, row + px) : draw_row_clipped(p, row, px, clip_w);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Run-length sprites and the pointer sprite bank.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "screen/sprite.h"
 
 #include "screen/screen_fixture.h"
@@ -41,7 +42,7 @@ std::vector<uint8_t> encode(const Picture& p) {
 
 // A 16 x 17 test picture: distinct colours, transparent holes, a literal 0.
 Picture test_picture() {
-    Picture p{16, 17, std::vector<int16_t>(16 * 17)};
+    Picture p{16, 17, std::vector<int16_t>(size_t{16} * 17)};
     for (int32_t y = 0; y < p.height; ++y)
         for (int32_t x = 0; x < p.width; ++x) {
             int16_t v = int16_t(1 + (y * 16 + x) % 250);
@@ -81,8 +82,7 @@ std::vector<uint8_t> SpriteTest::expected_after(int16_t x, int16_t y, Rect clip)
     for (int32_t r = 0; r < picture.height; ++r)
         for (int32_t c = 0; c < picture.width; ++c) {
             const int32_t cx = px + c, cy = py + r;
-            if (picture.at(c, r) == CLEAR || cx < 0 || cy < 0 || cx >= clip.width || cy >= clip.height)
-                continue;
+            if (picture.at(c, r) == CLEAR || cx < 0 || cy < 0 || cx >= clip.width || cy >= clip.height) continue;
             out[uint32_t((clip.top + cy) * 320 + clip.left + cx)] = uint8_t(picture.at(c, r));
         }
     return out;
@@ -100,7 +100,7 @@ TEST_F(SpriteTest, PreparingDoublesTheSizesAndResolvesTheDataOffset) {
 }
 
 TEST_F(SpriteTest, ATwelveBySeventeenRecordDrawsTwelveBySeventeenPixels) {
-    Picture solid{12, 17, std::vector<int16_t>(12 * 17, 7)};
+    Picture solid{12, 17, std::vector<int16_t>(size_t{12} * 17, 7)};
     const std::vector<uint8_t> rows = encode(solid);
     const uint8_t record[] = {0, 0, 0, 0, 12, 17};
     prepare_sprite_bank(record, record + 6, rows.data());
@@ -163,8 +163,8 @@ TEST_F(SpriteTest, PositionsCountFromTheClipRectanglesCornerAndClipToItsSize) {
 TEST_F(SpriteTest, LiteralZeroIsDrawnAndSkipsKeepTheSurface) {
     fill_pattern();
     draw_sprite(0, 0, SpriteBank[0]);
-    EXPECT_EQ(pixel(1, 0), 0);          // literal 0
-    EXPECT_EQ(pixel(0, 0), 200);        // skip: (0 + 0) % 5 == 0, pattern value kept
+    EXPECT_EQ(pixel(1, 0), 0);    // literal 0
+    EXPECT_EQ(pixel(0, 0), 200);  // skip: (0 + 0) % 5 == 0, pattern value kept
     EXPECT_EQ(pixel(2, 0), picture.at(2, 0));
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Display mode, the BackBuffer and its presentation, the clip rectangle.
 #pragma once
 #include <cstdint>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make demo: writes the demo world, installs the data disk into it on the
 # headless host with a scripted English run, keeps a picture of every screen
 # it passes, and says what was installed where.

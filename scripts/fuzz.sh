@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the fuzz targets with clang and runs each for SECONDS, all at once.
 # Each target starts from its seeds in fuzz/corpus/ and grows a working corpus
 # in the build directory; a crash leaves its input in BUILD/artifacts/TARGET/

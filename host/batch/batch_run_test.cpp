@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs of kest-install on the batch host in the demo world, set beside
 // the same choices made on the headless host's screens.
 #include <fcntl.h>
@@ -54,7 +55,8 @@ protected:
                                 batch_command(settings, tag) + " >" + quoted((dir / (tag + ".out")).string()) +
                                 " 2>" + quoted((dir / (tag + ".err")).string()) + "; echo $? >" +
                                 quoted((dir / (tag + ".status")).string());
-        EXPECT_EQ(0, std::system(cmd.c_str()));
+        EXPECT_EQ(0,
+                  std::system(cmd.c_str()));  // NOLINT(cert-env33-c): the shell gives the program its redirections
         return collect(tag);
     }
 
@@ -172,8 +174,7 @@ TEST_P(BatchLikeScreen, WritesWhatTheSameChoicesOnScreenWrite) {
               all[69]);
     EXPECT_TRUE(all[70].ends_with(" saved in " + typed + "\\BACK_KES")) << all[70];
     EXPECT_FALSE(all[70].starts_with("0 ")) << all[70];
-    EXPECT_EQ("restore script " + typed + "\\restkes.bat; to undo the installation: kest-restore " +
-                  quoted(typed),
+    EXPECT_EQ("restore script " + typed + "\\restkes.bat; to undo the installation: kest-restore " + quoted(typed),
               all[71]);
 }
 
@@ -206,10 +207,10 @@ struct Failure {
     friend void PrintTo(const Failure& c, std::ostream* os) { *os << c.name; }
     std::vector<std::string> settings;
     std::string faults;
-    const char* remove_below_c;     // a directory of drive C: emptied first
-    const char* remove_from_disk;   // a data-disk file taken away first (on a copy of the disk)
-    std::string report;             // the report's line
-    const char* summary;            // how the summary begins
+    const char* remove_below_c;    // a directory of drive C: emptied first
+    const char* remove_from_disk;  // a data-disk file taken away first (on a copy of the disk)
+    std::string report;            // the report's line
+    const char* summary;           // how the summary begins
 };
 
 class BatchFailure : public BatchRun, public testing::WithParamInterface<Failure> {};
@@ -244,6 +245,7 @@ TEST_P(BatchFailure, SaysTheReportAndEndsWithOne) {
     EXPECT_EQ(0, r.end->complete);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Reports, BatchFailure,
     testing::Values(
@@ -263,10 +265,12 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"disk_prompt_left_with_esc", {}, "read:*/datadisk/GAME39.DAT:ENOMEDIUM", nullptr, nullptr,
                 "DISK HAS BEEN REMOVED", "installation not completed: 14 of 69 entries"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(BatchRun, ScreenRunsKeepTheirStatusZero) {
     faults = "space:*/c/*:300000";
-    const RunResult r = run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\nuntil STATE_ASK_AGAIN\nkey N\n");
+    const RunResult r =
+        run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\nuntil STATE_ASK_AGAIN\nkey N\n");
     EXPECT_EQ(0, r.status) << r.err;
     ASSERT_TRUE(r.end.has_value());
     EXPECT_EQ(0, r.end->complete);

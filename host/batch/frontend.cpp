@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/batch/frontend.h"
 
 #include <sys/ioctl.h>
@@ -120,7 +121,7 @@ const char* entry_action(uint16_t index) {
 void print_entry_installed(uint16_t index) {
     char name[INSTALL_DIR_SIZE] = {};
     const std::string source = source_text(InstallManifest[index]);
-    std::memcpy(name, source.data(), source.size());
+    source.copy(name, sizeof name - 1);
     to_backslashes(name);
     entry_display_name(name, InstallManifest[index]);
     std::string shown = name;
@@ -150,12 +151,9 @@ void before_key_test() {
     if (host_key_buffered()) return;
     switch (InstallState) {
     case STATE_CHOOSE_LANGUAGE:
-        if (highlighted_flag == choices.language)
-            host_push_key(SCAN_ENTER, CHAR_ENTER);
-        else if (choices.language == LANGUAGE_FRENCH)
-            host_push_key(SCAN_F, 'f');
-        else
-            host_push_key(SCAN_E, 'e');
+        if (highlighted_flag == choices.language) host_push_key(SCAN_ENTER, CHAR_ENTER);
+        else if (choices.language == LANGUAGE_FRENCH) host_push_key(SCAN_F, 'f');
+        else host_push_key(SCAN_E, 'e');
         break;
     case STATE_ASK_AGAIN: host_push_key(SCAN_N, 'n'); break;
     case STATE_WAIT_RETRY:
@@ -190,17 +188,7 @@ int exit_status(int installer_status) {
 }  // namespace
 
 const Frontend BATCH_FRONTEND = {
-    "batch",
-    start,
-    stop,
-    reset,
-    step_begun,
-    step_ended,
-    frame_presented,
-    before_key_test,
-    wait_key,
-    pointer_moved,
-    video_mode_changed,
-    exit_status,
+    "batch",         start,           stop,     reset,         step_begun,         step_ended,
+    frame_presented, before_key_test, wait_key, pointer_moved, video_mode_changed, exit_status,
     alert,
 };

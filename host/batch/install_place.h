@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the install directory lies on the host, and what is in it, looked up
 // beside the file layer: the fault plan and the installer see none of it.
 #pragma once

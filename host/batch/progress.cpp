@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/batch/progress.h"
 
 #include <cstdio>
@@ -16,7 +17,7 @@ std::string count_text(const EntryDone& entry) {
 }
 
 void write(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);  // NOLINT(cert-err33-c): the console's own text
     std::fflush(stderr);
 }
 
@@ -28,13 +29,11 @@ void end_bar_line() {
 }  // namespace
 
 std::string entry_line(const EntryDone& entry) {
-    return "[" + count_text(entry) + "] " + std::string(entry.name) + " " + std::string(entry.action) +
-           "\n";
+    return "[" + count_text(entry) + "] " + std::string(entry.name) + " " + std::string(entry.action) + "\n";
 }
 
 std::string entry_bar(const EntryDone& entry, uint16_t columns) {
-    const uint32_t filled =
-        entry.total == 0 ? BAR_CELLS : uint32_t{entry.done} * BAR_CELLS / entry.total;
+    const uint32_t filled = entry.total == 0 ? BAR_CELLS : uint32_t{entry.done} * BAR_CELLS / entry.total;
     std::string text = "[";
     for (uint32_t i = 0; i < BAR_CELLS; ++i) text += i < filled ? '#' : '-';
     text += "] " + count_text(entry) + " " + std::string(entry.name) + " " + std::string(entry.action);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lines the batch frontend writes on stderr while entries are installed:
 // one plain line each, or one bar redrawn in place on a terminal.
 #pragma once
@@ -6,10 +7,10 @@
 #include <string_view>
 
 struct EntryDone {
-    uint16_t done;           // entries installed so far in this run, this one included
-    uint16_t total;          // entries a complete run installs
-    std::string_view name;   // DATA\MMULTI.DAT, as the screen names it
-    std::string_view action; // unpacked, copied, created ...
+    uint16_t done;            // entries installed so far in this run, this one included
+    uint16_t total;           // entries a complete run installs
+    std::string_view name;    // DATA\MMULTI.DAT, as the screen names it
+    std::string_view action;  // unpacked, copied, created ...
 };
 
 // "[12/69] DATA\MMULTI.DAT unpacked" and a line feed.

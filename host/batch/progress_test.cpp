@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/batch/progress.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,8 @@ TEST(BatchProgress, BarFillsWithTheCountAndRedrawsItsLine) {
     };
     for (const Case& c : cases) {
         const std::string line = entry_bar({c.done, c.total, "MAIN.EXE", "unpacked"}, 200);
-        EXPECT_EQ(line, "\r" + std::string(c.bar) + " " + std::to_string(c.done) + "/" +
-                            std::to_string(c.total) + " MAIN.EXE unpacked\x1b[K");
+        EXPECT_EQ(line, "\r" + std::string(c.bar) + " " + std::to_string(c.done) + "/" + std::to_string(c.total) +
+                            " MAIN.EXE unpacked\x1b[K");
     }
 }
 
@@ -55,9 +56,9 @@ TEST(BatchProgress, WritesLinesOrOneBarThatOtherLinesEnd) {
     progress_entry({2, 2, "MAIN.EXE", "unpacked"});
     progress_text_line("summary");
     progress_finish();  // the line is already ended
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              entry_bar({1, 2, "SAVE2", "created"}, 80) + entry_bar({2, 2, "MAIN.EXE", "unpacked"}, 80) +
-                  "\nsummary\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), entry_bar({1, 2, "SAVE2", "created"}, 80) +
+                                                          entry_bar({2, 2, "MAIN.EXE", "unpacked"}, 80) +
+                                                          "\nsummary\n");
 
     testing::internal::CaptureStderr();
     progress_start(true, 80);

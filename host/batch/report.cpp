@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/batch/report.h"
 
 #include "control/installer_state.h"
@@ -7,7 +8,6 @@
 #include "host/batch/install_place.h"
 
 namespace {
-
 
 std::string trimmed(const char* text) {
     std::string s = text;
@@ -65,27 +65,24 @@ std::string shell_quoted(const std::string& text) {
 std::vector<std::string> summary_lines(const RunSummary& run) {
     std::vector<std::string> lines;
     const std::string count = std::to_string(run.installed) + " of " + std::to_string(run.total);
-    if (run.complete)
-        lines.push_back("installation complete: " + count + " entries installed in " + where(run));
+    if (run.complete) lines.push_back("installation complete: " + count + " entries installed in " + where(run));
     else if (run.installed > 0)
         lines.push_back("installation not completed: " + count + " entries installed in " + where(run));
-    else
-        lines.push_back("installation not completed: nothing installed");
+    else lines.push_back("installation not completed: nothing installed");
     if (!run.check_passed) return lines;
 
     if (!run.backups_on) {
         lines.push_back("backups off (the N switch): no originals saved, no restore script");
         return lines;
     }
-    std::string saved = plural(run.originals_saved, "original", "originals") + " saved in " +
-                        run.install_dir + "\\" + BACKUP_DIRECTORY;
+    std::string saved = plural(run.originals_saved, "original", "originals") + " saved in " + run.install_dir +
+                        "\\" + BACKUP_DIRECTORY;
     if (run.originals_kept > 0)
         saved += ", " + plural(run.originals_kept, "kept", "kept") + " there from an earlier run";
     lines.push_back(saved);
     if (run.restore_script_present)
         lines.push_back("restore script " + run.install_dir + "\\" + RESTORE_SCRIPT_NAME +
                         "; to undo the installation: kest-restore " + shell_quoted(run.install_dir));
-    else
-        lines.push_back("no restore script could be written in " + run.install_dir);
+    else lines.push_back("no restore script could be written in " + run.install_dir);
     return lines;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the batch frontend says on stderr about a run: the text of a report
 // screen, and the closing summary.
 #pragma once
@@ -19,8 +20,8 @@ struct RunSummary {
     std::string install_dir;  // as the field holds it
     std::string host_dir;     // where it lies on the host
     bool backups_on;
-    uint32_t originals_saved;      // by this run
-    uint32_t originals_kept;       // in BACK_KES before this run
+    uint32_t originals_saved;  // by this run
+    uint32_t originals_kept;   // in BACK_KES before this run
     bool restore_script_present;
 };
 

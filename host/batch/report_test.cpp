@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/batch/report.h"
 
 #include <gtest/gtest.h>
@@ -43,11 +44,12 @@ TEST_F(BatchReportTest, FileErrorNamesTheFileOnlyWhereTheScreenDoes) {
 }
 
 TEST_F(BatchReportTest, StatesWithoutAReportSayNothing) {
+    // clang-format off
     const uint8_t silent[] = {STATE_PATH_ENTRY, STATE_CHECK_ORIGINAL, STATE_INSTALLING, STATE_COMPLETE,
                               STATE_CHOOSE_LANGUAGE, STATE_ASK_AGAIN, STATE_WAIT_RETRY, STATE_FINISHED,
                               0, 200};
-    for (uint8_t state : silent)
-        EXPECT_EQ(report_text(state), "") << int(state);
+    // clang-format on
+    for (uint8_t state : silent) EXPECT_EQ(report_text(state), "") << int(state);
 }
 
 TEST_F(BatchReportTest, SummaryTellsWhatWasInstalledSavedAndHowToUndoIt) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/batch/settings.h"
 
 #include <cstdlib>
@@ -15,8 +16,7 @@ std::string untypable_reason(const std::string& path) {
         const unsigned char c = static_cast<unsigned char>(path[i]);
         if (path_field_takes(path[i])) continue;
         const std::string shown = c >= 33 && c < 127 ? std::string("'") + char(c) + "'" : "0x" + hex_byte(c);
-        return "the path field does not take the character " + shown + " (at " +
-               std::to_string(i + 1) + ")";
+        return "the path field does not take the character " + shown + " (at " + std::to_string(i + 1) + ")";
     }
     return {};
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The batch frontend's own settings: the language chosen on the title screen
 // (KEST_LANGUAGE) and the text typed into the path field (KEST_PATH).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/batch/settings.h"
 
 #include <stdlib.h>
@@ -56,10 +57,13 @@ TEST_F(BatchSettingsTest, RefusedValuesGiveOneLineNamingTheSetting) {
         {"KEST_LANGUAGE", "de", "KEST_LANGUAGE=de: must be en or fr"},
         {"KEST_LANGUAGE", "EN", "KEST_LANGUAGE=EN: must be en or fr"},
         {"KEST_LANGUAGE", "", "KEST_LANGUAGE=: must be en or fr"},
-        {"KEST_PATH", "C:\\GAMES\\{KEST}", "KEST_PATH=C:\\GAMES\\{KEST}: the path field does not take the character '{' (at 10)"},
+        {"KEST_PATH", "C:\\GAMES\\{KEST}",
+         "KEST_PATH=C:\\GAMES\\{KEST}: the path field does not take the character '{' (at 10)"},
         {"KEST_PATH", "~/kest", "KEST_PATH=~/kest: the path field does not take the character '~' (at 1)"},
-        {"KEST_PATH", "C:\\K\nEST", "KEST_PATH=C:\\K\\x0AEST: the path field does not take the character 0x0A (at 5)"},
-        {"KEST_PATH", "C:\\J\xC9U", "KEST_PATH=C:\\J\\xC9U: the path field does not take the character 0xC9 (at 5)"},
+        {"KEST_PATH", "C:\\K\nEST",
+         "KEST_PATH=C:\\K\\x0AEST: the path field does not take the character 0x0A (at 5)"},
+        {"KEST_PATH", "C:\\J\xC9U",
+         "KEST_PATH=C:\\J\\xC9U: the path field does not take the character 0xC9 (at 5)"},
         {"KEST_PATH", longest, "KEST_PATH=" + longest + ": longer than the path field's 350 characters"},
     };
     for (const Case& c : cases) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every host call of the file layer does first: put the call to the
 // fault plan, then run it and turn errno into a status.
 #pragma once
@@ -15,4 +16,3 @@ inline HostStatus run(FaultOp op, HostAccess access, const std::string& path, in
     if (call() < 0) return host_failure(errno, access, drive);
     return host_ok();
 }
-

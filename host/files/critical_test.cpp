@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Host failures reach the critical-error handler with DOS's codes, and the
 // operation goes on as the handler answers.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/files/directories.h"
 
 #include <dirent.h>
@@ -14,9 +15,11 @@
 #include "host/files/paths.h"
 
 HostKind host_kind(const std::string& path) {
-    if (const int planned = planned_failure(FAULT_STAT, path)) return planned == ENOENT ? HOST_MISSING : HOST_UNREADABLE;
+    if (const int planned = planned_failure(FAULT_STAT, path))
+        return planned == ENOENT ? HOST_MISSING : HOST_UNREADABLE;
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? HOST_MISSING : HOST_UNREADABLE;
+    if (stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? HOST_MISSING : HOST_UNREADABLE;
     if (S_ISDIR(info.st_mode)) return HOST_DIRECTORY;
     return S_ISREG(info.st_mode) ? HOST_FILE : HOST_OTHER;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a tool that works on a whole directory tree needs beyond the file
 // services: what lies at a path, the names in a directory, removing an empty
 // directory, and where a path leads. On host paths, through the fault plan

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/files/dosbox_config.h"
 
 #include <dirent.h>
@@ -103,7 +104,8 @@ std::vector<std::string> dosbox_config_files(const std::string& current_dir, con
         for (std::string& path : matching(x, "dosbox-x-", ".conf")) candidates.push_back(std::move(path));
     }
     if (!home.empty())
-        for (std::string& path : matching(home + "/.dosbox", "dosbox-", ".conf")) candidates.push_back(std::move(path));
+        for (std::string& path : matching(home + "/.dosbox", "dosbox-", ".conf"))
+            candidates.push_back(std::move(path));
     std::vector<std::string> files;
     for (std::string& path : candidates) {
         path = absolute_host_path(path);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The drive letters of the user's DOSBox configuration files, for the letters
 // that no KEST_DRIVE_<L> names: the way the user's DOS games already see them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drive letters from the DOSBox configuration files of a fake home, the way
 // the user's games see them, and the environment over them.
 #include "host/files/dosbox_config.h"
@@ -79,8 +80,9 @@ TEST_F(DosboxConfig, TheFirstMountOfALetterWinsUntilItIsUndone) {
     EXPECT_EQ(drives[2]->line, 6u);
     EXPECT_EQ(drives[3]->directory, c);  // the later file mounts it again
     EXPECT_EQ(drives[4]->directory, b);  // DOSBox refuses a mount of no directory
-    EXPECT_EQ(said, "kest-install: " + config() +
-                        "/dosbox/dosbox-staging.conf, line 10: drive E: is no directory (/no/such/dir), passed by\n");
+    EXPECT_EQ(said,
+              "kest-install: " + config() +
+                  "/dosbox/dosbox-staging.conf, line 10: drive E: is no directory (/no/such/dir), passed by\n");
     skip[2] = true;
     EXPECT_FALSE(dosbox_drives(files(), home(), skip)[2]);
 }
@@ -100,12 +102,14 @@ TEST_F(DosboxConfig, AFileThatIsNoConfigurationIsPassedByWithOneLine) {
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(drives[2]);
     EXPECT_EQ(drives[2]->directory, good);
+    // clang-format off
     EXPECT_EQ(said,
               "kest-install: " + root + "/run/dosbox-staging.conf: skipped (line 6 leaves a quote open)\n"
               "kest-install: " + root + "/run/dosbox.conf: skipped (binary content)\n"
               "kest-install: " + config() + "/dosbox/dosbox-staging.conf: skipped (larger than 1 MiB)\n"
               "kest-install: " + home() + "/.dosbox/dosbox-staging.conf: skipped (line 6 is longer than 16384 bytes)\n"
               "kest-install: " + config() + "/dosbox-x/dosbox-x.conf: skipped (not a regular file)\n");
+    // clang-format on
 }
 
 // Through the file layer's start: the environment wins, each letter from a
@@ -125,8 +129,10 @@ TEST_F(DosboxConfig, TheEnvironmentWinsAndEachMappedLetterIsNamed) {
     testing::internal::CaptureStderr();
     ASSERT_EQ(host_files_start(), 0);
     said = testing::internal::GetCapturedStderr();
+    // clang-format off
     EXPECT_EQ(said, "kest-install: drive C: is " + games + " (from " + conf + ", line 6)\n"
                     "kest-install: drive D: is " + cd + " (from " + conf + ", line 7)\n");
+    // clang-format on
     EXPECT_EQ(read_through_layer("C:\\kest\\main.exe"), "game");
 }
 

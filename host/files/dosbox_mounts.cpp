@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/files/dosbox_mounts.h"
 
 #include <cstring>
@@ -49,7 +50,7 @@ bool split_words(std::string_view line, std::vector<std::string>* words) {
 char drive_letter(std::string_view word) {
     if (word.empty() || word.size() > 2 || (word.size() == 2 && word[1] != ':')) return 0;
     const char c = lower(word[0]);
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : 0;
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : '\0';
 }
 
 // The options of mount that take the next word as their value.
@@ -131,7 +132,8 @@ bool dosbox_mounts_parse(std::string_view text, std::string_view conf_dir, std::
         std::string_view line = trimmed(raw);
         if (!line.empty() && line[0] == '[') {
             const size_t close = line.find(']');
-            in_autoexec = close != std::string_view::npos && same_word(trimmed(line.substr(1, close - 1)), "autoexec");
+            in_autoexec = close != std::string_view::npos &&
+                          same_word(trimmed(line.substr(1, close - 1)), "autoexec");
             continue;
         }
         if (!in_autoexec) continue;

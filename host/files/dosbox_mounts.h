@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The drive mounts of a DOSBox configuration file: the `mount L PATH` and
 // `mount -u L` lines of its [autoexec] sections, in order. Text in, mount
 // lines out, no file system call: any text can be fed to it.

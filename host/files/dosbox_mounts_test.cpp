@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mount lines read out of the text of DOSBox configuration files.
 #include "host/files/dosbox_mounts.h"
 
@@ -14,9 +15,10 @@ std::vector<std::string> mounts_of(const std::string& text, const std::string& h
     std::string fault;
     EXPECT_TRUE(dosbox_mounts_parse(text, "/conf/dir", home, &mounts, &fault)) << fault;
     std::vector<std::string> out;
+    out.reserve(mounts.size());
     for (const DosboxMount& m : mounts)
-        out.push_back(std::to_string(m.line) + ":" + (m.unmount ? "-" + std::string(1, m.letter)
-                                                                 : std::string(1, m.letter) + " " + m.path));
+        out.push_back(std::to_string(m.line) + ":" +
+                      (m.unmount ? "-" + std::string(1, m.letter) : std::string(1, m.letter) + " " + m.path));
     return out;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/files/drives.h"
 
 #include <sys/stat.h>
@@ -71,8 +72,8 @@ void load_dosbox_drives(const std::array<bool, DRIVE_COUNT>& from_environment) {
     const std::string home = environment_value("HOME");
     std::string config_home = environment_value("XDG_CONFIG_HOME");
     if (config_home.empty() || config_home[0] != '/') config_home = home.empty() ? "" : home + "/.config";
-    const DosboxDrives found =
-        dosbox_drives(dosbox_config_files(absolute_host_path(""), home, config_home), home, from_environment);
+    const DosboxDrives found = dosbox_drives(dosbox_config_files(absolute_host_path(""), home, config_home), home,
+                                             from_environment);
     for (uint8_t drive = 0; drive < DRIVE_COUNT; ++drive) {
         if (!found[drive]) continue;
         roots[drive] = found[drive]->directory;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host directories that stand for the DOS drives.
 #pragma once
 #include <cstdint>

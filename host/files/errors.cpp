@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/files/errors.h"
 
 #include <cerrno>
@@ -8,18 +9,15 @@ constexpr uint8_t DRIVE_C = 2;
 
 int16_t critical_code(int error, HostAccess access) {
     switch (error) {
-    case EROFS:
-        return access == ACCESS_WRITE ? CRITICAL_WRITE_PROTECTED : -1;
+    case EROFS: return access == ACCESS_WRITE ? CRITICAL_WRITE_PROTECTED : -1;
     case ENOMEDIUM:
     case ENODEV:
-    case ENXIO:
-        return CRITICAL_DRIVE_NOT_READY;
+    case ENXIO: return CRITICAL_DRIVE_NOT_READY;
     case EIO:
         if (access == ACCESS_READ) return CRITICAL_READ_FAULT;
         if (access == ACCESS_WRITE) return CRITICAL_WRITE_FAULT;
         return CRITICAL_GENERAL_FAILURE;
-    default:
-        return -1;
+    default: return -1;
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How a failed host call is told to the file layer.
 #pragma once
 #include <cstdint>

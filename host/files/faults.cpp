@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/files/faults.h"
 
 #include <fnmatch.h>
@@ -12,12 +13,12 @@
 namespace {
 
 struct FaultRule {
-    bool space;       // a space rule: `budget` bytes free for the files it covers
+    bool space;  // a space rule: `budget` bytes free for the files it covers
     FaultOp op;
     std::string glob;
     int error;
-    uint32_t nth;     // 0: every match
-    bool and_later;   // "N+": the Nth and every later match
+    uint32_t nth;    // 0: every match
+    bool and_later;  // "N+": the Nth and every later match
     uint32_t matches;
     uint64_t budget;
 };
@@ -30,10 +31,9 @@ struct Named {
 };
 
 constexpr Named OP_NAMES[] = {
-    {"stat", FAULT_STAT},     {"open", FAULT_OPEN},   {"create", FAULT_CREATE},
-    {"read", FAULT_READ},     {"write", FAULT_WRITE}, {"seek", FAULT_SEEK},
-    {"close", FAULT_CLOSE},   {"mkdir", FAULT_MKDIR}, {"chdir", FAULT_CHDIR},
-    {"statfs", FAULT_STATFS}, {"rename", FAULT_RENAME}, {"flush", FAULT_FLUSH},
+    {"stat", FAULT_STAT},     {"open", FAULT_OPEN},     {"create", FAULT_CREATE}, {"read", FAULT_READ},
+    {"write", FAULT_WRITE},   {"seek", FAULT_SEEK},     {"close", FAULT_CLOSE},   {"mkdir", FAULT_MKDIR},
+    {"chdir", FAULT_CHDIR},   {"statfs", FAULT_STATFS}, {"rename", FAULT_RENAME}, {"flush", FAULT_FLUSH},
     {"remove", FAULT_REMOVE},
 };
 
@@ -112,8 +112,7 @@ bool matches(const FaultRule& rule, const std::string& path) {
 bool covers_directory(const FaultRule& rule, const std::string& directory) {
     size_t slash = rule.glob.rfind('/');
     std::string name = slash == std::string::npos ? rule.glob : rule.glob.substr(slash + 1);
-    return matches(rule, directory) || matches(rule, directory + "/") ||
-           matches(rule, directory + "/" + name);
+    return matches(rule, directory) || matches(rule, directory + "/") || matches(rule, directory + "/" + name);
 }
 
 bool fires(FaultRule& rule) {
@@ -121,7 +120,6 @@ bool fires(FaultRule& rule) {
     if (rule.nth == 0) return true;
     return rule.and_later ? rule.matches >= rule.nth : rule.matches == rule.nth;
 }
-
 
 }  // namespace
 

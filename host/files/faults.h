@@ -1,13 +1,16 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fault plan of KEST_FAULTS: rules that make file operations fail as
 // though the host had failed them, and volumes with little space.
 #pragma once
 #include <cstdint>
 #include <string>
 
+// clang-format off
 enum FaultOp : uint8_t {
     FAULT_STAT, FAULT_OPEN, FAULT_CREATE, FAULT_READ, FAULT_WRITE, FAULT_SEEK, FAULT_CLOSE,
     FAULT_MKDIR, FAULT_CHDIR, FAULT_STATFS, FAULT_RENAME, FAULT_FLUSH, FAULT_REMOVE,
 };
+// clang-format on
 
 // Replaces the plan; false (with `refused` set to the line to print) for a
 // malformed one. An empty text is an empty plan.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fault plan: which operations fail, when, and how much space is left.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -140,6 +141,7 @@ TEST_F(FaultPlan, InjectedFullDiskWritesNothing) {
 }
 
 TEST_F(FaultPlan, AMalformedPlanIsRefusedOnOneLine) {
+    // clang-format off
     const char* malformed[] = {
         "bogus:*:EIO",      "read:*:EBADF",      "read:*",         "read::EIO",
         "read:*:EIO:0",     "read:*:EIO:x",      "read:*:EIO:2++", "space:*:ten",
@@ -148,6 +150,7 @@ TEST_F(FaultPlan, AMalformedPlanIsRefusedOnOneLine) {
         // A line end in the setting stays out of the one line.
         "read:*:EIO:2\n",  "read:*:EIO\r\n",
     };
+    // clang-format on
     for (const char* plan : malformed) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(start_with_faults(plan), 2) << plan;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file layer on real directories: DOS paths, lookup by case, drives and
 // the results callers test.
 #include <gtest/gtest.h>
@@ -37,18 +38,12 @@ TEST_F(FileLayer, EverySpellingOfAPathReachesTheSameFile) {
         const char* path;
         const char* content;
     } cases[] = {
-        {"C:/KEST/DATA//MAIN.EXE", "main"},
-        {"C:\\KEST\\DATA\\MAIN.EXE", "main"},
-        {"c:\\kest\\data\\main.exe", "main"},
-        {"C:\\KEST  \\DATA\\MAIN.EXE   ", "main"},
-        {"C:\\\\KEST\\/DATA\\MAIN.EXE", "main"},
-        {"C:KEST\\DATA\\MAIN.EXE", "main"},
-        {"C:\\KEST/data/map01.dat", "map"},
-        {"datadisk/MMULTI.DAT  ", "multi"},
-        {"DATADISK\\mmulti.dat", "multi"},
-        {host_path.c_str(), "main"},
-        {"C:\\KEST\\DATA\\MAIN.EX", "<missing>"},
-        {"C:\\KEST\\DATA\\MAIN.EXE\\X", "<missing>"},
+        {"C:/KEST/DATA//MAIN.EXE", "main"},       {"C:\\KEST\\DATA\\MAIN.EXE", "main"},
+        {"c:\\kest\\data\\main.exe", "main"},     {"C:\\KEST  \\DATA\\MAIN.EXE   ", "main"},
+        {"C:\\\\KEST\\/DATA\\MAIN.EXE", "main"},  {"C:KEST\\DATA\\MAIN.EXE", "main"},
+        {"C:\\KEST/data/map01.dat", "map"},       {"datadisk/MMULTI.DAT  ", "multi"},
+        {"DATADISK\\mmulti.dat", "multi"},        {host_path.c_str(), "main"},
+        {"C:\\KEST\\DATA\\MAIN.EX", "<missing>"}, {"C:\\KEST\\DATA\\MAIN.EXE\\X", "<missing>"},
     };
     for (const auto& c : cases) EXPECT_EQ(read_through_layer(c.path), c.content) << c.path;
 }
@@ -158,10 +153,8 @@ TEST_F(FileLayer, ExactCaseWinsThenTheFirstInByteOrder) {
         const char* path;
         const char* content;
     } cases[] = {
-        {"C:\\readme.txt", "lower"},
-        {"C:\\ReadMe.txt  ", "mixed"},
-        {"C:\\README.TXT", "upper"},
-        {"C:\\Readme.Txt", "upper"},  // "README.TXT" < "ReadMe.txt" < "readme.txt"
+        {"C:\\readme.txt", "lower"}, {"C:\\ReadMe.txt  ", "mixed"},
+        {"C:\\README.TXT", "upper"}, {"C:\\Readme.Txt", "upper"},  // "README.TXT" < "ReadMe.txt" < "readme.txt"
         {"C:\\rEADME.TXT", "upper"},
     };
     for (const auto& c : cases) EXPECT_EQ(read_through_layer(c.path), c.content) << c.path;
@@ -301,7 +294,8 @@ TEST_F(FileLayer, FreeSpaceOfARealVolumeStaysBelowItsFreeBytes) {
     EXPECT_EQ(path_free_space((root + "/nowhere").c_str(), &by_path), -1);
     ASSERT_EQ(statvfs(root.c_str(), &volume), 0);
     uint64_t after = uint64_t{volume.f_bavail} * volume.f_frsize;
-    uint64_t reported = uint64_t{by_drive.free_clusters} * by_drive.sectors_per_cluster * by_drive.bytes_per_sector;
+    uint64_t reported = uint64_t{by_drive.free_clusters} * by_drive.sectors_per_cluster *
+                        by_drive.bytes_per_sector;
     EXPECT_LE(reported, std::max(before, after));
     EXPECT_LE(reported, 0xFFFFFFFFull);
     uint64_t expected = std::min<uint64_t>(std::min(before, after), 4294967292ull);

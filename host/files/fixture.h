@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A scratch world for the file layer's tests: a temporary directory with a
 // drive C: below it, the process inside it, and helpers to lay out files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file layer's calls on open handles.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,4 +86,3 @@ HostStatus platform_flush(FileHandle handle) {
     if (file == nullptr) return bad_handle();
     return run(FAULT_FLUSH, ACCESS_WRITE, file->path, file->drive, [&] { return fsync(file->fd); });
 }
-

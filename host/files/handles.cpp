@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/files/handles.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The table behind file handles: the host descriptor and the path each was
 // opened with.
 #pragma once

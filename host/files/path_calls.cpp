@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file layer's calls on paths: every path resolved without regard to
 // case before the call.
 #include <fcntl.h>
@@ -23,8 +24,8 @@ std::string parent_of(const std::string& path) {
 }
 
 // statvfs with the plan's budgets in place of the free bytes.
-HostStatus volume_space(const std::string& path, const std::string& directory, int8_t drive,
-                        uint64_t* free_bytes, uint64_t* total_bytes) {
+HostStatus volume_space(const std::string& path, const std::string& directory, int8_t drive, uint64_t* free_bytes,
+                        uint64_t* total_bytes) {
     struct statvfs volume;
     HostStatus status = run(FAULT_STATFS, ACCESS_OTHER, path, drive,
                             [&] { return statvfs(path.c_str(), &volume); });
@@ -42,8 +43,7 @@ HostStatus platform_stat(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
     struct stat info;
-    return run(FAULT_STAT, ACCESS_OTHER, host.path, host.drive,
-               [&] { return stat(host.path.c_str(), &info); });
+    return run(FAULT_STAT, ACCESS_OTHER, host.path, host.drive, [&] { return stat(host.path.c_str(), &info); });
 }
 
 // Reading opens read-only, so that sources on read-only media install; a
@@ -53,8 +53,8 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
     if (!resolve_path(path, &host)) return missing();
     bool create = mode == OPEN_CREATE;
     int fd = -1;
-    HostStatus status = run(create ? FAULT_CREATE : FAULT_OPEN, create ? ACCESS_WRITE : ACCESS_OTHER,
-                            host.path, host.drive, [&] {
+    HostStatus status = run(create ? FAULT_CREATE : FAULT_OPEN, create ? ACCESS_WRITE : ACCESS_OTHER, host.path,
+                            host.drive, [&] {
                                 int flags = create ? O_RDWR | O_CREAT | O_TRUNC : O_RDONLY;
                                 fd = open(host.path.c_str(), flags | O_CLOEXEC, 0666);
                                 return fd;
@@ -76,8 +76,7 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
 HostStatus platform_make_directory(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
-    return run(FAULT_MKDIR, ACCESS_WRITE, host.path, host.drive,
-               [&] { return mkdir(host.path.c_str(), 0777); });
+    return run(FAULT_MKDIR, ACCESS_WRITE, host.path, host.drive, [&] { return mkdir(host.path.c_str(), 0777); });
 }
 
 HostStatus platform_change_directory(const FilePath& path, FilePath* now) {
@@ -110,8 +109,7 @@ HostStatus platform_rename(const FilePath& from, const FilePath& to) {
 HostStatus platform_delete(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
-    return run(FAULT_REMOVE, ACCESS_OTHER, host.path, host.drive,
-               [&] { return unlink(host.path.c_str()); });
+    return run(FAULT_REMOVE, ACCESS_OTHER, host.path, host.drive, [&] { return unlink(host.path.c_str()); });
 }
 
 HostStatus platform_drive_space(int8_t drive, uint64_t* free_bytes, uint64_t* total_bytes) {
@@ -129,6 +127,6 @@ HostStatus platform_path_space(const FilePath& path, uint64_t* free_bytes, uint6
     if (!resolve_path(path, &host)) return missing();
     struct stat info;
     bool directory = stat(host.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    return volume_space(host.path, directory ? host.path : parent_of(host.path), host.drive,
-                        free_bytes, total_bytes);
+    return volume_space(host.path, directory ? host.path : parent_of(host.path), host.drive, free_bytes,
+                        total_bytes);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finds the host file that a DOS path names, without regard to letter case.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How a setting's value stands in the one-line refusal on stderr: the value
 // comes from outside, and a line end in it must not break that line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/headless/frontend.h"
 
 #include <unistd.h>
@@ -25,10 +26,10 @@ bool script_given = true;
 // without the closing steps.
 [[noreturn]] void script_exhausted() {
     std::fflush(nullptr);  // the trace and what the console was shown survive _exit
-    if (script_given)
-        std::fprintf(stderr, "input script exhausted at line %u\n", script_exhaustion_line());
+    if (script_given) std::fprintf(stderr, "input script exhausted at line %u\n", script_exhaustion_line());
     else
-        std::fprintf(stderr, "kest-install: the headless host has no input script (KEST_SCRIPT) to answer its screens\n");
+        std::fprintf(stderr,
+                     "kest-install: the headless host has no input script (KEST_SCRIPT) to answer its screens\n");
     std::fflush(stderr);
     _exit(3);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/headless/script.h"
 
 #include <unistd.h>
@@ -77,7 +78,7 @@ bool read_whole_file(const char* path, std::string& text) {
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
     const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
+    std::fclose(f);  // NOLINT(cert-err33-c): read only, nothing to lose
     return ok;
 }
 
@@ -129,6 +130,4 @@ bool script_stalled_in(uint8_t state) {
     return script.hold == Hold::NONE && script.next >= script.commands.size();
 }
 
-uint32_t script_exhaustion_line() {
-    return script.hold != Hold::NONE ? script.hold_line : script.line_count + 1;
-}
+uint32_t script_exhaustion_line() { return script.hold != Hold::NONE ? script.hold_line : script.line_count + 1; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless input script (KEST_SCRIPT): commands that stand in for the
 // user, run at keyboard polls, after presented frames and while the path
 // editor waits for a key, from the start of the main loop on.

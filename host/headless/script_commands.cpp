@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/headless/script_commands.h"
 
 #include <algorithm>
@@ -169,8 +170,7 @@ struct Parser {
 
 }  // namespace
 
-bool parse_script(std::string_view text, const std::string& base_dir, ParsedScript& out,
-                  std::string& error) {
+bool parse_script(std::string_view text, const std::string& base_dir, ParsedScript& out, std::string& error) {
     out = ParsedScript{};
     Parser parser{base_dir, out.commands, 0, {}};
     while (!text.empty()) {

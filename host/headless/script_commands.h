@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The commands of an input script, as read from its text.
 #pragma once
 #include <cstdint>
@@ -10,8 +11,8 @@ enum class ScriptOp : uint8_t { KEY, MOUSE, BUTTON, WAIT, UNTIL, SNAP, DUMP };
 struct ScriptCommand {
     ScriptOp op;
     uint32_t line;
-    int32_t a = 0;  // KEY: scan; MOUSE: x; BUTTON: event bits; WAIT: frames; UNTIL: state
-    int32_t b = 0;  // KEY: character; MOUSE: y
+    int32_t a = 0;     // KEY: scan; MOUSE: x; BUTTON: event bits; WAIT: frames; UNTIL: state
+    int32_t b = 0;     // KEY: character; MOUSE: y
     std::string file;  // SNAP, DUMP
 };
 
@@ -22,5 +23,4 @@ struct ParsedScript {
 
 // Reads every line; relative snap and dump file names are taken from base_dir
 // (when not empty). False with "line N: why" in error on a malformed line.
-bool parse_script(std::string_view text, const std::string& base_dir, ParsedScript& out,
-                  std::string& error);
+bool parse_script(std::string_view text, const std::string& base_dir, ParsedScript& out, std::string& error);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/headless/script.h"
 
 #include <png.h>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -61,17 +63,23 @@ TEST_F(ScriptTest, KeyNamesGiveSetOneScanCodesAndUnshiftedUsCharacters) {
         uint16_t keystroke;
     };
     constexpr Case cases[] = {
-        {"key ESC", key(0x01, 27)},       {"key ENTER", key(0x1C, 13)},     {"key SPACE", key(0x39, 32)},
-        {"key BACKSPACE", key(0x0E, 8)},  {"key TAB", key(0x0F, 9)},        {"key A", key(0x1E, 'a')},
-        {"key a", key(0x1E, 'a')},        {"key Z", key(0x2C, 'z')},        {"key 0", key(0x0B, '0')},
-        {"key 1", key(0x02, '1')},        {"key F1", key(0x3B, 0)},         {"key F10", key(0x44, 0)},
-        {"key UP", key(0x48, 0)},         {"key DOWN", key(0x50, 0)},       {"key LEFT", key(0x4B, 0)},
-        {"key RIGHT", key(0x4D, 0)},      {"key MINUS", key(0x0C, '-')},    {"key EQUALS", key(0x0D, '=')},
-        {"key SEMICOLON", key(0x27, ';')}, {"key APOSTROPHE", key(0x28, '\'')}, {"key GRAVE", key(0x29, '`')},
-        {"key BACKSLASH", key(0x2B, '\\')}, {"key COMMA", key(0x33, ',')},  {"key PERIOD", key(0x34, '.')},
-        {"key SLASH", key(0x35, '/')},    {"key LBRACKET", key(0x1A, '[')}, {"key RBRACKET", key(0x1B, ']')},
-        {"key 28", key(0x1C, 13)},        {"key 0x1c", key(0x1C, 13)},      {"key 0x53", key(0x53, 0)},
-        {"key ENTER 65", key(0x1C, 65)},  {"key 0x31 0", key(0x31, 0)},     {"  key\tN  ", key(0x31, 'n')},
+        {"key ESC", key(0x01, 27)},        {"key ENTER", key(0x1C, 13)},
+        {"key SPACE", key(0x39, 32)},      {"key BACKSPACE", key(0x0E, 8)},
+        {"key TAB", key(0x0F, 9)},         {"key A", key(0x1E, 'a')},
+        {"key a", key(0x1E, 'a')},         {"key Z", key(0x2C, 'z')},
+        {"key 0", key(0x0B, '0')},         {"key 1", key(0x02, '1')},
+        {"key F1", key(0x3B, 0)},          {"key F10", key(0x44, 0)},
+        {"key UP", key(0x48, 0)},          {"key DOWN", key(0x50, 0)},
+        {"key LEFT", key(0x4B, 0)},        {"key RIGHT", key(0x4D, 0)},
+        {"key MINUS", key(0x0C, '-')},     {"key EQUALS", key(0x0D, '=')},
+        {"key SEMICOLON", key(0x27, ';')}, {"key APOSTROPHE", key(0x28, '\'')},
+        {"key GRAVE", key(0x29, '`')},     {"key BACKSLASH", key(0x2B, '\\')},
+        {"key COMMA", key(0x33, ',')},     {"key PERIOD", key(0x34, '.')},
+        {"key SLASH", key(0x35, '/')},     {"key LBRACKET", key(0x1A, '[')},
+        {"key RBRACKET", key(0x1B, ']')},  {"key 28", key(0x1C, 13)},
+        {"key 0x1c", key(0x1C, 13)},       {"key 0x53", key(0x53, 0)},
+        {"key ENTER 65", key(0x1C, 65)},   {"key 0x31 0", key(0x31, 0)},
+        {"  key\tN  ", key(0x31, 'n')},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -183,7 +191,8 @@ TEST_F(ScriptTest, MouseCommandsClampAndReachTheHandlerAtOnce) {
 
 TEST_F(ScriptTest, SnapAndDumpWriteTheDisplayIntoTheDirectoryOfTheStart) {
     const std::string dir = testing::TempDir() + "script_out_" + std::to_string(getpid());
-    ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(std::filesystem::is_directory(dir));
     uint8_t palette[768];
     for (uint32_t i = 0; i < 768; ++i) palette[i] = uint8_t(i % 61 + (i % 3 == 0 ? 64 : 0));
     platform_set_palette(palette);
@@ -204,11 +213,11 @@ TEST_F(ScriptTest, SnapAndDumpWriteTheDisplayIntoTheDirectoryOfTheStart) {
     EXPECT_EQ(image.width, 320u);
     EXPECT_EQ(image.height, 200u);
     image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image)), expected(DISPLAY_BYTES * 3);
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image)), expected(size_t{DISPLAY_BYTES} * 3);
     ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
     palette_to_rgb(palette, d, DISPLAY_BYTES, expected.data());
     EXPECT_EQ(rgb, expected);
-    ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    std::filesystem::remove_all(dir);
 }
 
 using ScriptDeathTest = ScriptTest;
@@ -230,8 +239,7 @@ TEST_F(ScriptDeathTest, TheEditorWaitingWithNothingToComeEndsWithStatusThree) {
         load(c.text);
         script_start();
         for (int k = 0; k < c.keys_first; ++k) EXPECT_GT(platform_wait_key(), 0);
-        EXPECT_EXIT(platform_wait_key(), testing::ExitedWithCode(3), std::string("^") + c.message + "$")
-            << c.text;
+        EXPECT_EXIT(platform_wait_key(), testing::ExitedWithCode(3), std::string("^") + c.message + "$") << c.text;
     }
 }
 
@@ -266,8 +274,8 @@ TEST_F(ScriptDeathTest, AThousandStepsInOneStateWithNothingToComeEndWithStatusTh
 TEST_F(ScriptDeathTest, StepsThatCanStillBeServedDoNotExhaustTheScript) {
     struct Case {
         const char* text;
-        bool frames;         // each step presents a frame
-        bool change_state;   // the state changes every 999 steps
+        bool frames;        // each step presents a frame
+        bool change_state;  // the state changes every 999 steps
     };
     constexpr Case cases[] = {
         {"wait 5000\n", true, false},

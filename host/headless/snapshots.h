@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pictures of the display as it is now, for the script's snap and dump.
 // A file that cannot be written is named in one stderr line; the run goes on.
 #pragma once

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/headless/us_keyboard.h"
 
 namespace {
 
+// clang-format off
 constexpr UsKey KEYS[] = {
     {"ESC", 0x01, 27, 0},         {"1", 0x02, '1', '!'},        {"2", 0x03, '2', '@'},
     {"3", 0x04, '3', '#'},        {"4", 0x05, '4', '$'},        {"5", 0x06, '5', '%'},
@@ -26,6 +28,7 @@ constexpr UsKey KEYS[] = {
     {"F9", 0x43, 0, 0},           {"F10", 0x44, 0, 0},          {"UP", 0x48, 0, 0},
     {"LEFT", 0x4B, 0, 0},         {"RIGHT", 0x4D, 0, 0},        {"DOWN", 0x50, 0, 0},
 };
+// clang-format on
 
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -56,6 +59,5 @@ const UsKey* us_key_by_scan(uint8_t scan) {
 
 const UsKey* us_key_for_char(uint8_t character) {
     if (character == 0) return nullptr;
-    return find_key(
-        [&](const UsKey& k) { return k.plain == character || k.shifted == character; });
+    return find_key([&](const UsKey& k) { return k.plain == character || k.shifted == character; });
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keys of a US keyboard that scripts can name: set-1 scan codes and the
 // characters they give without and with shift.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The record of what the data disk added to an install directory, kept where
 // Linux keeps such state: $XDG_STATE_HOME/kest-install/ (default
 // ~/.local/state), one file per install directory. Plain text, LF line ends:

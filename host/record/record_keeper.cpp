@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keeps the record of added files while the installer runs. Each line reaches
 // the disk before the destination it names is written, so that a run stopped
 // at any point leaves a record that still tells the truth about every file.
@@ -22,15 +23,17 @@ struct Keeper {
     std::string install_dir;  // as the engine names it; empty: none in use
     std::string file;         // the record's host path
     std::set<std::string> noted;
-    bool given_up = false;    // a failure was reported: nothing more this run
+    bool given_up = false;  // a failure was reported: nothing more this run
 };
 
 Keeper keeper;
 
 void give_up(const std::string& why) {
     keeper.given_up = true;
-    std::fprintf(stderr, "kest-install: the record of added files is not kept (%s); kest-restore --remove-added will only list what it would remove\n",
-                 why.c_str());
+    std::fprintf(
+        stderr,
+        "kest-install: the record of added files is not kept (%s); kest-restore --remove-added will only list what it would remove\n",
+        why.c_str());
 }
 
 std::string failed(const std::string& what) { return what + ": " + std::strerror(errno); }
@@ -104,7 +107,7 @@ bool open_record(const char* install_dir) {
     size_t got;
     while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.insert(text.end(), block, block + got);
     const bool read_ok = !std::ferror(in);
-    std::fclose(in);
+    std::fclose(in);  // NOLINT(cert-err33-c): read only, nothing to lose
     Record record;
     if (!read_ok) {
         give_up(failed(keeper.file));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer's side of the record: adds each destination as it is noted.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/record/record_file.h"
 
 #include <set>
@@ -13,14 +14,16 @@ bool parses(const std::string& text, Record* record, std::string* problem) {
 TEST(RecordFile, ReadsWhatItWrites) {
     const std::string text = record_header("/home/me/dos/KEST") + record_line("SAVE2", true) +
                              record_line("DATA\\HSPR-0-D.DAT", false) + record_line("DATA\\MISS39.DAT", true);
-    EXPECT_EQ("kest-install record 1\ndir /home/me/dos/KEST\nadded SAVE2\nexisted DATA\\HSPR-0-D.DAT\n"
-              "added DATA\\MISS39.DAT\n",
-              text);
+    EXPECT_EQ(
+        "kest-install record 1\ndir /home/me/dos/KEST\nadded SAVE2\nexisted DATA\\HSPR-0-D.DAT\n"
+        "added DATA\\MISS39.DAT\n",
+        text);
     Record record;
     std::string problem;
     ASSERT_TRUE(parses(text, &record, &problem)) << problem;
     EXPECT_EQ("/home/me/dos/KEST", record.dir);
-    EXPECT_EQ((std::map<std::string, bool>{{"SAVE2", true}, {"DATA\\HSPR-0-D.DAT", false}, {"DATA\\MISS39.DAT", true}}),
+    EXPECT_EQ((std::map<std::string, bool>{
+                  {"SAVE2", true}, {"DATA\\HSPR-0-D.DAT", false}, {"DATA\\MISS39.DAT", true}}),
               record.added);
     ASSERT_TRUE(parses(record_header("/a b/KEST"), &record, &problem)) << problem;
     EXPECT_TRUE(record.added.empty());
@@ -53,8 +56,9 @@ TEST(RecordFile, ADamagedRecordSaysWhy) {
 }
 
 TEST(RecordFile, NamesAreSafeAndTellDirectoriesApart) {
-    const std::vector<std::string> dirs = {"/home/me/dos/KEST", "/home/me/dos/kest", "/", "/home/me/dos/KEST/..x",
-                                           "/media/Ma clé/jeux/KEST", std::string("/") + std::string(300, 'a')};
+    const std::vector<std::string> dirs = {
+        "/home/me/dos/KEST",     "/home/me/dos/kest",       "/",
+        "/home/me/dos/KEST/..x", "/media/Ma clé/jeux/KEST", std::string("/") + std::string(300, 'a')};
     std::set<std::string> names;
     for (const std::string& d : dirs) {
         const std::string name = record_file_name(d);
@@ -62,7 +66,9 @@ TEST(RecordFile, NamesAreSafeAndTellDirectoriesApart) {
         EXPECT_TRUE(name.ends_with(".record")) << name;
         EXPECT_LE(name.size(), 40u + 1 + 16 + 7) << name;
         EXPECT_NE('.', name[0]) << name;
-        for (char ch : name) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == '_') << name;
+        for (char ch : name)
+            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == '_')
+                << name;
         names.insert(name);
     }
     EXPECT_EQ(dirs.size(), names.size());
@@ -81,7 +87,8 @@ TEST_F(RecordKeeping, TheFirstAnswerForEachDestinationIsKept) {
     install(INSTALL_THEN_ESC, "stopped");
     const std::string after_stop = record_text(records());
     const std::string dir_line = "dir " + fs::canonical(kest()).string() + "\n";
-    EXPECT_TRUE(after_stop.starts_with("kest-install record 1\n" + dir_line + "added SAVE2\nadded BACK_KES\n"
+    EXPECT_TRUE(after_stop.starts_with("kest-install record 1\n" + dir_line +
+                                       "added SAVE2\nadded BACK_KES\n"
                                        "existed RECONFIG.EXE\nexisted MAIN.EXE\nadded DATA\\MMULTI.DAT\n"))
         << after_stop;
     install(INSTALL_ALL, "completed");

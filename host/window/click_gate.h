@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Lets every click be seen: a touchpad's tap can bring a button's press and
 // its release in one batch of events, and the installer, which looks at the
 // button once a step, would never see it held. A left release that comes

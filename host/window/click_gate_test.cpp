@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A click shorter than a step: its release waits until a step has seen the press.
 #include "host/window/click_gate.h"
 

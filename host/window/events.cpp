@@ -1,5 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/window/events.h"
-
 
 #include "host/window/scancodes.h"
 
@@ -7,7 +7,8 @@ static uint8_t fixed_character(SDL_Scancode key) {
     switch (key) {
     case SDL_SCANCODE_BACKSPACE: return 8;
     case SDL_SCANCODE_TAB: return 9;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 13;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return 13;
     case SDL_SCANCODE_ESCAPE: return 27;
     default: return 0;
     }
@@ -22,8 +23,7 @@ static uint8_t typed_character(const SDL_Event* text) {
 }
 
 static bool is_alt_enter(const SDL_KeyboardEvent& key) {
-    return (key.keysym.scancode == SDL_SCANCODE_RETURN ||
-            key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+    return (key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
            (key.keysym.mod & KMOD_ALT) != 0;
 }
 
@@ -52,15 +52,14 @@ static uint16_t button_bits(const SDL_MouseButtonEvent& button) {
 
 static bool window_action(const SDL_WindowEvent& window, InputAction* action) {
     switch (window.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-        *action = InputAction{InputKind::QUIT, 0, 0, 0, 0};
-        return true;
-    case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED: case SDL_WINDOWEVENT_SHOWN:
-        *action = InputAction{InputKind::REDRAW, 0, 0, 0, 0};
-        return true;
-    default:
-        return false;
+    case SDL_WINDOWEVENT_CLOSE: *action = InputAction{InputKind::QUIT, 0, 0, 0, 0}; return true;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN: *action = InputAction{InputKind::REDRAW, 0, 0, 0, 0}; return true;
+    default: return false;
     }
 }
 
@@ -81,24 +80,22 @@ uint32_t translate_events(std::span<const SDL_Event> events, std::span<InputActi
             action = InputAction{InputKind::MOTION, 0, 0, event.motion.x, event.motion.y};
             acted = true;
             break;
-        case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP:
-            action = InputAction{InputKind::BUTTON, 0, button_bits(event.button), event.button.x,
-                                 event.button.y};
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            action = InputAction{InputKind::BUTTON, 0, button_bits(event.button), event.button.x, event.button.y};
             acted = action.events != 0;
             break;
-        case SDL_WINDOWEVENT:
-            acted = window_action(event.window, &action);
-            break;
+        case SDL_WINDOWEVENT: acted = window_action(event.window, &action); break;
         case SDL_QUIT:
             action = InputAction{InputKind::QUIT, 0, 0, 0, 0};
             acted = true;
             break;
-        case SDL_RENDER_TARGETS_RESET: case SDL_RENDER_DEVICE_RESET:
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
             action = InputAction{InputKind::REDRAW, 0, 0, 0, 0};
             acted = true;
             break;
-        default:
-            break;
+        default: break;
         }
         if (acted) out[count++] = action;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turns a batch of SDL events into what the installer's host acts on:
 // keystrokes, mouse driver events, a quit request, the fullscreen toggle.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/window/events.h"
 
 #include <gtest/gtest.h>
@@ -117,11 +118,13 @@ TEST(SdlEvents, AltEnterTogglesFullscreenOnceAndNeverReachesTheInstaller) {
 }
 
 TEST(SdlEvents, ABatchKeepsItsOrderAndPairsTextOnlyWithThePressBeforeIt) {
+    // clang-format off
     const std::vector<InputAction> actions = translate({
         key_down(SDL_SCANCODE_C), text("c"), motion(10, 20), key_down(SDL_SCANCODE_F1), text("z"),
         text("y"), key_down(SDL_SCANCODE_D), button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 30, 40),
         text("d"), key_up(SDL_SCANCODE_D),
     });
+    // clang-format on
     ASSERT_EQ(actions.size(), 5u);
     EXPECT_EQ(actions[0].kind, InputKind::KEYSTROKE);
     EXPECT_EQ(actions[0].keystroke, 0x2E63);
@@ -137,11 +140,13 @@ TEST(SdlEvents, ABatchKeepsItsOrderAndPairsTextOnlyWithThePressBeforeIt) {
 }
 
 TEST(SdlEvents, MouseButtonsBecomeDriverEventBits) {
+    // clang-format off
     const std::vector<InputAction> actions = translate({
         button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 2), button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 3, 4),
         button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 6), button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 7, 8),
         button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 9, 9),
     });
+    // clang-format on
     ASSERT_EQ(actions.size(), 4u);
     const uint16_t bits[] = {DRIVER_LEFT_PRESS, DRIVER_LEFT_RELEASE, DRIVER_RIGHT_PRESS, DRIVER_RIGHT_RELEASE};
     for (size_t i = 0; i < 4; ++i) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/window/frontend.h"
 
 #include <SDL.h>
@@ -86,22 +87,14 @@ void apply(const InputAction& action) {
     case InputKind::KEYSTROKE:
         host_push_key(static_cast<uint8_t>(action.keystroke >> 8), static_cast<uint8_t>(action.keystroke));
         break;
-    case InputKind::MOTION:
-        deliver_mouse(DRIVER_MOVED, action.x, action.y);
-        break;
-    case InputKind::BUTTON:
-        deliver_mouse(action.events, action.x, action.y);
-        break;
-    case InputKind::QUIT:
-        host_request_quit();
-        break;
+    case InputKind::MOTION: deliver_mouse(DRIVER_MOVED, action.x, action.y); break;
+    case InputKind::BUTTON: deliver_mouse(action.events, action.x, action.y); break;
+    case InputKind::QUIT: host_request_quit(); break;
     case InputKind::TOGGLE_FULLSCREEN:
         sdl_window_toggle_fullscreen();
         redraw_needed = true;
         break;
-    case InputKind::REDRAW:
-        redraw_needed = true;
-        break;
+    case InputKind::REDRAW: redraw_needed = true; break;
     }
 }
 
@@ -310,17 +303,7 @@ void pointer_moved(int16_t x, int16_t y) { sdl_window_warp(x, y); }
 }  // namespace
 
 const Frontend WINDOW_FRONTEND = {
-    "sdl",
-    start,
-    stop,
-    reset,
-    step_begun,
-    step_ended,
-    frame_presented,
-    before_key_test,
-    wait_key,
-    pointer_moved,
-    video_mode_changed,
-    installer_exit_status,
+    "sdl",           start,           stop,     reset,         step_begun,         step_ended,
+    frame_presented, before_key_test, wait_key, pointer_moved, video_mode_changed, installer_exit_status,
     alert,
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/window/geometry.h"
 
 #include <algorithm>
@@ -20,8 +21,7 @@ PictureRect picture_rect(int32_t win_w, int32_t win_h, bool aspect, int32_t fixe
     win_h = std::max(win_h, 1);
     int64_t w;
     int64_t h;
-    if (fixed_scale > 0 && PICTURE_WIDTH * int64_t{fixed_scale} <= win_w &&
-        base_h * fixed_scale <= win_h) {
+    if (fixed_scale > 0 && PICTURE_WIDTH * int64_t{fixed_scale} <= win_w && base_h * fixed_scale <= win_h) {
         w = PICTURE_WIDTH * int64_t{fixed_scale};
         h = base_h * fixed_scale;
     } else if (int64_t{win_w} * base_h <= int64_t{win_h} * PICTURE_WIDTH) {
@@ -29,7 +29,7 @@ PictureRect picture_rect(int32_t win_w, int32_t win_h, bool aspect, int32_t fixe
         h = std::max<int64_t>(1, win_w * base_h / PICTURE_WIDTH);
     } else {
         h = win_h;
-        w = std::max<int64_t>(1, win_h * PICTURE_WIDTH / base_h);
+        w = std::max<int64_t>(1, int64_t{win_h} * PICTURE_WIDTH / base_h);
     }
     return PictureRect{static_cast<int32_t>((win_w - w) / 2), static_cast<int32_t>((win_h - h) / 2),
                        static_cast<int32_t>(w), static_cast<int32_t>(h)};
@@ -48,7 +48,7 @@ LayoutPoint output_to_layout(const PictureRect& picture, int32_t ox, int32_t oy)
 
 static int32_t pixel_middle(int16_t unit, int32_t extent, int32_t pixels) {
     const int64_t pixel = std::clamp<int32_t>(unit / 2, 0, pixels - 1);
-    return static_cast<int32_t>((2 * pixel + 1) * extent / (2 * pixels));
+    return static_cast<int32_t>((2 * pixel + 1) * extent / (2 * int64_t{pixels}));
 }
 
 void layout_to_output(const PictureRect& picture, int16_t x, int16_t y, int32_t* ox, int32_t* oy) {
@@ -57,6 +57,5 @@ void layout_to_output(const PictureRect& picture, int16_t x, int16_t y, int32_t*
 }
 
 bool output_inside_picture(const PictureRect& picture, int32_t ox, int32_t oy) {
-    return ox >= picture.x && ox < picture.x + picture.w && oy >= picture.y &&
-           oy < picture.y + picture.h;
+    return ox >= picture.x && ox < picture.x + picture.w && oy >= picture.y && oy < picture.y + picture.h;
 }

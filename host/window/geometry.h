@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the 320 x 200 picture sits in the window, and how window positions
 // map to the installer's 640 x 400 layout units.
 #pragma once
@@ -18,9 +19,7 @@ struct LayoutPoint {
 };
 
 // Height of the picture at scale 1.
-constexpr int32_t picture_base_height(bool aspect) {
-    return aspect ? PICTURE_TALL_HEIGHT : PICTURE_HEIGHT;
-}
+constexpr int32_t picture_base_height(bool aspect) { return aspect ? PICTURE_TALL_HEIGHT : PICTURE_HEIGHT; }
 
 // Largest whole scale whose picture fits within 90 % of the area; never below 1.
 int32_t default_scale(int32_t area_w, int32_t area_h, bool aspect);

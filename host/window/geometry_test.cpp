@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/window/geometry.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ struct ScaleCase {
 };
 
 TEST(SdlGeometry, DefaultScaleIsTheLargestWholeScaleWithinNinetyPercent) {
+    // clang-format off
     const ScaleCase cases[] = {
         {1920, 1080, true, 4},  {1920, 1080, false, 4}, {1280, 1024, true, 3},
         {2560, 1440, true, 5},  {2560, 1440, false, 6}, {3840, 2160, true, 8},
@@ -20,6 +22,7 @@ TEST(SdlGeometry, DefaultScaleIsTheLargestWholeScaleWithinNinetyPercent) {
         // Scale 2 with tall pixels needs 640 x 480 within 90 %: 712 x 534 is the least.
         {712, 534, true, 2},    {711, 534, true, 1},    {712, 533, true, 1},
     };
+    // clang-format on
     for (const ScaleCase& c : cases)
         EXPECT_EQ(default_scale(c.w, c.h, c.aspect), c.scale) << c.w << "x" << c.h << " aspect " << c.aspect;
 }
@@ -82,11 +85,10 @@ struct MouseCase {
 TEST(SdlGeometry, WindowPositionsMapThroughBordersAndScaleToLayoutUnits) {
     const PictureRect r{160, 0, 1280, 960};  // a 1600 x 960 window
     const MouseCase cases[] = {
-        {160, 0, 0, 0},          {0, 0, 0, 0},             // left border clamps
-        {1439, 959, 638, 398},   {1599, 959, 638, 398},    // last pixel and right border
-        {800, 480, 320, 200},    {162, 4, 1, 1},           // one layout unit is 2 x 2.4 window pixels
-        {164, 5, 2, 2},          {160, 2, 0, 0},
-        {-50, -50, 0, 0},        {5000, 5000, 638, 398},
+        {160, 0, 0, 0},        {0, 0, 0, 0},           // left border clamps
+        {1439, 959, 638, 398}, {1599, 959, 638, 398},  // last pixel and right border
+        {800, 480, 320, 200},  {162, 4, 1, 1},         // one layout unit is 2 x 2.4 window pixels
+        {164, 5, 2, 2},        {160, 2, 0, 0},        {-50, -50, 0, 0}, {5000, 5000, 638, 398},
     };
     for (const MouseCase& c : cases) {
         const LayoutPoint p = output_to_layout(r, c.ox, c.oy);
@@ -96,8 +98,8 @@ TEST(SdlGeometry, WindowPositionsMapThroughBordersAndScaleToLayoutUnits) {
 }
 
 TEST(SdlGeometry, WarpLandsOnThePixelOfTheLayoutPoint) {
-    const PictureRect rects[] = {{0, 0, 1280, 960}, {160, 0, 1280, 960}, {7, 3, 1003, 751},
-                                 {0, 112, 1280, 800}, {0, 0, 320, 200}, {11, 0, 977, 611}};
+    const PictureRect rects[] = {{0, 0, 1280, 960},   {160, 0, 1280, 960}, {7, 3, 1003, 751},
+                                 {0, 112, 1280, 800}, {0, 0, 320, 200},    {11, 0, 977, 611}};
     for (const PictureRect& r : rects) {
         for (int16_t x = 0; x <= 638; x += 2) {
             for (int16_t y = 0; y <= 398; y += 2) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/window/message_box.h"
 
 #include <SDL.h>
@@ -32,7 +33,7 @@ void show_message_box(const char* text) {
     if (const char* log = std::getenv("KEST_TEST_MESSAGE_BOX")) {
         if (std::FILE* f = std::fopen(log, "a")) {
             std::fprintf(f, "%s\n--\n", text);
-            std::fclose(f);
+            std::fclose(f);  // NOLINT(cert-err33-c): the tests' log; a lost line shows there
         }
         return;
     }

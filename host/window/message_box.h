@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop's message box, for what a person must read when no terminal
 // shows the program's standard error.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // When the window shows a new frame: at most once per refresh of the monitor,
 // and, while the installer works, less often when showing is slow, so that
 // presenting never holds it up by more than a small share of its time.

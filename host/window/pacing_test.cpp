@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/window/pacing.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ struct PaceCase {
 };
 
 TEST(SdlPacing, ShowsWaitForTheRefreshOrForTheirShareOfTheTime) {
+    // clang-format off
     const PaceCase cases[] = {
         {16667, 100, 0, true, 16667},       // a cheap show: paced by the monitor
         {16667, 100, 16000, true, 667},
@@ -40,6 +42,7 @@ TEST(SdlPacing, ShowsWaitForTheRefreshOrForTheirShareOfTheTime) {
         {16667, 1500, 0, false, 16667},     // the installer waits: paced by the monitor
         {16667, 1500, 20000, false, 0},
     };
+    // clang-format on
     for (const PaceCase& c : cases) {
         FramePacer pacer = started_pacer(c.refresh_us);
         record_show(&pacer, 1000000, 1000000 + c.cost_us);

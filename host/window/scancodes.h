@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC keyboard's set-1 make code of each physical key that SDL reports.
 #pragma once
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/window/scancodes.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ struct CodeCase {
 };
 
 TEST(SdlScancodes, PhysicalKeysGiveTheirSetOneMakeCodes) {
+    // clang-format off
     const CodeCase cases[] = {
         // The keys the installer reacts to.
         {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_E, 0x12}, {SDL_SCANCODE_Y, 0x15},
@@ -39,8 +41,8 @@ TEST(SdlScancodes, PhysicalKeysGiveTheirSetOneMakeCodes) {
         {SDL_SCANCODE_UNKNOWN, 0}, {SDL_SCANCODE_F13, 0}, {SDL_SCANCODE_AUDIOPLAY, 0},
         {SDL_SCANCODE_KP_EQUALS, 0},
     };
-    for (const CodeCase& c : cases)
-        EXPECT_EQ(set1_scan_code(c.key), c.code) << SDL_GetScancodeName(c.key);
+    // clang-format on
+    for (const CodeCase& c : cases) EXPECT_EQ(set1_scan_code(c.key), c.code) << SDL_GetScancodeName(c.key);
 }
 
 TEST(SdlScancodes, LettersAndDigitsAreDistinct) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/window/settings.h"
 
 #include <cstdlib>
@@ -24,8 +25,8 @@ static bool parse_switch(const char* text, bool* value) {
     return true;
 }
 
-bool parse_sdl_settings(const char* scale, const char* aspect, const char* fullscreen,
-                        SdlSettings* out, std::string* refusal) {
+bool parse_sdl_settings(const char* scale, const char* aspect, const char* fullscreen, SdlSettings* out,
+                        std::string* refusal) {
     SdlSettings settings;
     if (is_set(scale) && !parse_scale(scale, &settings.scale)) {
         *refusal = setting_refusal("KEST_SCALE", scale,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/window/settings.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,8 @@ TEST(SdlSettings, ValuesAreReadOrRefused) {
         SdlSettings out{7, false, true};
         std::string refusal;
         const bool accepted = parse_sdl_settings(c.scale, c.aspect, c.fullscreen, &out, &refusal);
-        const std::string which = std::string(c.scale ? c.scale : "-") + "/" + (c.aspect ? c.aspect : "-") +
-                                  "/" + (c.fullscreen ? c.fullscreen : "-");
+        const std::string which = std::string(c.scale ? c.scale : "-") + "/" + (c.aspect ? c.aspect : "-") + "/" +
+                                  (c.fullscreen ? c.fullscreen : "-");
         ASSERT_EQ(accepted, c.accepted) << which;
         if (accepted) {
             EXPECT_EQ(out.scale, c.expected.scale) << which;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/window/window.h"
 
 #include <SDL.h>
@@ -25,7 +26,7 @@ static void palette_colours(std::span<const uint8_t> palette, uint32_t* colours)
     uint8_t rgb[256 * 3];
     for (uint32_t i = 0; i < 256; ++i) indices[i] = static_cast<uint8_t>(i);
     palette_to_rgb(palette.data(), indices, 256, rgb);
-    for (uint32_t i = 0; i < 256; ++i)
+    for (size_t i = 0; i < 256; ++i)
         colours[i] = 0xFF000000u | uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
 }
 
@@ -85,8 +86,8 @@ bool sdl_window_open(const SdlSettings& settings) {
     // No vsync: presenting must never hold the installer up.
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer != nullptr)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    PICTURE_WIDTH, PICTURE_HEIGHT);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, PICTURE_WIDTH,
+                                    PICTURE_HEIGHT);
     if (texture == nullptr) {
         sdl_window_close();
         return false;
@@ -117,7 +118,8 @@ static PictureRect output_picture() {
 }
 
 void sdl_window_show(std::span<const uint8_t> pixels, std::span<const uint8_t> palette) {
-    if (window == nullptr || pixels.size() < PICTURE_WIDTH * PICTURE_HEIGHT || palette.size() < 768) return;
+    if (window == nullptr || pixels.size() < size_t{PICTURE_WIDTH} * PICTURE_HEIGHT || palette.size() < 768)
+        return;
     uint32_t colours[256];
     palette_colours(palette, colours);
     for (uint32_t i = 0; i < PICTURE_WIDTH * PICTURE_HEIGHT; ++i) pixels32[i] = colours[pixels[i]];
@@ -147,8 +149,7 @@ PictureRect sdl_window_picture() {
     SDL_GetWindowSize(window, &win_w, &win_h);
     if (out_w == win_w && out_h == win_h) return out;
     // A high-density display: the window counts in larger units than its pixels.
-    return PictureRect{out.x * win_w / out_w, out.y * win_h / out_h, out.w * win_w / out_w,
-                       out.h * win_h / out_h};
+    return PictureRect{out.x * win_w / out_w, out.y * win_h / out_h, out.w * win_w / out_w, out.h * win_h / out_h};
 }
 
 uint32_t sdl_window_refresh_hz() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window that shows the 320 x 200 display: opening, showing a frame,
 // fullscreen, and where the picture lies in it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer in a real window on a virtual X display, driven by real X
 // input events and looked at through screenshots of the display.
 #include <dlfcn.h>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +31,6 @@
 
 // Last: its macros would clash with names in the headers above.
 #include <X11/Xlib.h>
-
-extern char** environ;
 
 namespace {
 
@@ -268,7 +268,7 @@ protected:
 
     // A demo world under root_/name; answers its directory.
     fs::path make_world(const std::string& name) {
-        const fs::path dir = root_ / name;
+        fs::path dir = root_ / name;
         int status = 0;
         run_output({KEST_MKDEMO_BIN, dir.string()}, child_env({}), &status);
         EXPECT_EQ(status, 0) << "kest-mkdemo " << dir;
@@ -358,7 +358,8 @@ protected:
                     display_.pid = -1;
                     window_missing_ += "; the virtual display had ended (" +
                                        (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                                            : "status " + std::to_string(WEXITSTATUS(status))) + ")";
+                                                            : "status " + std::to_string(WEXITSTATUS(status))) +
+                                       ")";
                 }
                 return "";
             }
@@ -374,7 +375,10 @@ protected:
         std::istringstream lines(shell);
         for (std::string line; std::getline(lines, line);) {
             const size_t eq = line.find('=');
-            if (eq != std::string::npos) values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+            int32_t value = 0;
+            if (eq != std::string::npos &&
+                std::from_chars(line.data() + eq + 1, line.data() + line.size(), value).ec == std::errc{})
+                values[line.substr(0, eq)] = value;
         }
         return WindowPlace{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
     }
@@ -412,7 +416,8 @@ protected:
     // Pixels of the window's picture that differ from a 320 x 200 reference
     // (sampled at the middle of each screen pixel); waits a little for the
     // window to catch up with the installer.
-    uint32_t picture_mismatches(const std::string& name, const WindowPlace& place, const Picture& reference) const {
+    uint32_t picture_mismatches(const std::string& name, const WindowPlace& place,
+                                const Picture& reference) const {
         uint32_t wrong = 0;
         for (int attempt = 0; attempt < 20; ++attempt) {
             const Picture shot = screenshot(name);
@@ -439,7 +444,8 @@ protected:
         if (x11 == nullptr) return false;
         auto open_display = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
         auto intern_atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
-        auto send_event = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11, "XSendEvent"));
+        auto send_event = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11,
+                                                                                                    "XSendEvent"));
         auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
         auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
         Display* x = open_display != nullptr ? open_display(display_.name.c_str()) : nullptr;
@@ -491,11 +497,13 @@ constexpr int16_t FRENCH_FLAG_PX = 40;  // a pixel inside the French flag's box
 constexpr int16_t FRENCH_FLAG_PY = 166;
 
 std::string headless_script() {
-    const std::string mouse = "mouse " + std::to_string(2 * FRENCH_FLAG_PX) + " " + std::to_string(2 * FRENCH_FLAG_PY);
-    return mouse + "\nwait 2\nsnap title.png\npress\nwait 1\nrelease\nuntil STATE_PATH_ENTRY\nwait 2\n"
-                   "snap path.png\n"
-                   "key BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\n"
-                   "key BACKSPACE\ntype c:\\kest\nkey ENTER\nuntil STATE_FINISHED\nwait 1\nsnap end.png\nkey ESC\n";
+    const std::string mouse = "mouse " + std::to_string(2 * FRENCH_FLAG_PX) + " " +
+                              std::to_string(2 * FRENCH_FLAG_PY);
+    return mouse +
+           "\nwait 2\nsnap title.png\npress\nwait 1\nrelease\nuntil STATE_PATH_ENTRY\nwait 2\n"
+           "snap path.png\n"
+           "key BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\n"
+           "key BACKSPACE\ntype c:\\kest\nkey ENTER\nuntil STATE_FINISHED\nwait 1\nsnap end.png\nkey ESC\n";
 }
 
 double ms_between(Clock::time_point a, Clock::time_point b) {
@@ -582,17 +590,16 @@ TEST_F(SdlWindow, FrenchInstallationWithRealMouseAndKeys) {
         std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
         std::istringstream fields(all.substr(all.rfind(')') + 2));
         std::string field;
+        for (int i = 3; i < 14; ++i) fields >> field;  // the fields before utime, the 14th
         long utime = 0;
         long stime = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14) utime = std::atol(field.c_str());
-            if (i == 15) stime = std::atol(field.c_str());
-        }
+        fields >> utime >> stime;
         return utime + stime;
     };
     const long before = cpu_ticks();
     std::this_thread::sleep_for(std::chrono::seconds(10));
-    const double idle_cpu_percent = 100.0 * static_cast<double>(cpu_ticks() - before) / static_cast<double>(ticks) / 10.0;
+    const double idle_cpu_percent = 100.0 * static_cast<double>(cpu_ticks() - before) /
+                                    static_cast<double>(ticks) / 10.0;
 
     display_.xdotool({"key", "Escape"});
     ASSERT_EQ(finish_installer(20000), 0);
@@ -649,7 +656,8 @@ TEST(SdlHostChoice, WindowSettingsAreCheckedAndTheHostIsChosen) {
         Strings settings = c.settings;
         settings.push_back(no_leak_check());
         settings.push_back("KEST_MEDIA_ROOTS=" + (empty / "media").string());
-        const std::string errors = run_output({KEST_INSTALL_BIN}, child_env(settings), &status, empty.string(), true);
+        const std::string errors = run_output({KEST_INSTALL_BIN}, child_env(settings), &status, empty.string(),
+                                              true);
         std::string which;
         for (const std::string& s : c.settings) which += s + " ";
         EXPECT_EQ(status, c.status) << which << errors;
@@ -752,7 +760,8 @@ TEST_F(SdlWindow, StartedFromADesktopMenuTheInstallerFindsItsWay) {
         fs::rename(world / "disk", media / "me" / "KEST DATA DISK");
         fs::create_directories(home / ".config" / "dosbox");
         std::ofstream(home / ".config" / "dosbox" / "dosbox-staging.conf")
-            << "[autoexec]\n" << (dosbox_mounts_c ? "mount c \"" + (world / "c").string() + "\"\n" : "");
+            << "[autoexec]\n"
+            << (dosbox_mounts_c ? "mount c \"" + (world / "c").string() + "\"\n" : "");
         trace_ = base / "trace.txt";
         const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         installer_ = spawn({KEST_INSTALL_BIN},
@@ -769,10 +778,11 @@ TEST_F(SdlWindow, StartedFromADesktopMenuTheInstallerFindsItsWay) {
         std::stringstream said, shown;
         said << std::ifstream(err).rdbuf();
         shown << std::ifstream(box).rdbuf();
-        const std::string found = "kest-install: data disk found in " + (media / "me" / "KEST DATA DISK").string() +
-                                  " (KEST_DISK=DIR names another)\n";
-        const std::string no_c = "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that "
-                                 "stands for it, or mount C in your DOSBox configuration";
+        const std::string found = "kest-install: data disk found in " +
+                                  (media / "me" / "KEST DATA DISK").string() + " (KEST_DISK=DIR names another)\n";
+        const std::string no_c =
+            "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that "
+            "stands for it, or mount C in your DOSBox configuration";
         if (dosbox_mounts_c) {
             EXPECT_EQ(said.str(), found + "kest-install: drive C: is " + (world / "c").string() + " (from " +
                                       (home / ".config/dosbox/dosbox-staging.conf").string() + ", line 2)\n");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/icons/icon_art.h"
 
 #include <algorithm>
@@ -28,9 +29,7 @@ struct Colours {
     std::array<Rgb, 256> entry;
 };
 
-Rgb mix(Rgb a, Rgb b, double t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 // The demo palette as the screen shows it.
 Colours demo_colours() {
@@ -41,7 +40,8 @@ Colours demo_colours() {
     std::array<uint8_t, 768> rgb{};
     palette_to_rgb(palette.data(), indices.data(), 256, rgb.data());
     Colours c{};
-    for (uint32_t i = 0; i < 256; ++i) c.entry[i] = {double(rgb[3 * i]), double(rgb[3 * i + 1]), double(rgb[3 * i + 2])};
+    for (size_t i = 0; i < 256; ++i)
+        c.entry[i] = {double(rgb[3 * i]), double(rgb[3 * i + 1]), double(rgb[3 * i + 2])};
     return c;
 }
 
@@ -57,22 +57,10 @@ Rgb sky(const Colours& c, double first, double t) {
 // At 16 pixels the shapes give a blot: the bird is set by hand there, pixel
 // by pixel after the shapes' own coverage, with the head clear of the wings.
 constexpr std::string_view SMALL_BIRD[16] = {
-    "                ",
-    "                ",
-    "                ",
-    "  ##        ##  ",
-    "  ###  ##  ###  ",
-    "   ### ## ###   ",
-    "    ########    ",
-    "     ######     ",
-    "      ####      ",
-    "       ##       ",
-    "       ##       ",
-    "      ####      ",
-    "      ####      ",
-    "                ",
-    "                ",
-    "                ",
+    "                ", "                ", "                ", "  ##        ##  ",
+    "  ###  ##  ###  ", "   ### ## ###   ", "    ########    ", "     ######     ",
+    "      ####      ", "       ##       ", "       ##       ", "      ####      ",
+    "      ####      ", "                ", "                ", "                ",
 };
 
 struct Style {
@@ -202,7 +190,7 @@ void draw_icon(int size, std::span<uint8_t> rgba) {
                     ++covered;
                 }
             }
-            uint8_t* out = &rgba[4u * static_cast<uint32_t>(py * size + px)];
+            uint8_t* out = &rgba[4 * (size_t(py) * size + px)];
             if (covered == 0) {
                 out[0] = out[1] = out[2] = out[3] = 0;
                 continue;

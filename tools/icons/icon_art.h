@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's icon: the kestrel of the title picture hovering before the
 // setting sun, on a dusk tile, drawn at any size from the art's own shapes.
 #pragma once

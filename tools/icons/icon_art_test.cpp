@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/icons/icon_art.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,7 @@ Pixels icon(int size) {
     return rgba;
 }
 
-const uint8_t* at(const Pixels& rgba, int size, int x, int y) {
-    return &rgba[4u * static_cast<uint32_t>(y * size + x)];
-}
+const uint8_t* at(const Pixels& rgba, int size, int x, int y) { return &rgba[4 * (size_t(y) * size + x)]; }
 
 // The bird and the tile's edge are the only near-black parts of the icon.
 bool dark(const uint8_t* p) { return p[3] == 255 && p[0] + p[1] + p[2] < 120; }

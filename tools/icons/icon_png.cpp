@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/icons/icon_png.h"
 
 #include <png.h>
@@ -9,8 +10,8 @@ bool write_png_rgba(const char* path, std::span<const uint8_t> rgba, uint32_t wi
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGBA;
-    const bool ok = png_image_write_to_file(&image, path, 0, rgba.data(),
-                                            static_cast<png_int_32>(4u * width), nullptr) != 0;
+    const bool ok = png_image_write_to_file(&image, path, 0, rgba.data(), static_cast<png_int_32>(4u * width),
+                                            nullptr) != 0;
     png_image_free(&image);
     return ok;
 }

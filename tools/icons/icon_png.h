@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Icons as RGBA PNG files.
 #pragma once
 #include <cstdint>

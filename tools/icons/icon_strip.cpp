@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/icons/icon_strip.h"
 
 #include "tools/icons/icon_art.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A picture of every icon size side by side, once on a light and once on a
 // dark ground, for the README.
 #pragma once

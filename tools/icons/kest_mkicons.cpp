@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kest-mkicons DIR NAME [STRIP]: draws the program's icon at every size into
 // DIR/NxN/NAME.png, and a picture of them all into STRIP. Run by the build.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/game_content.h"
 
 #include <algorithm>
@@ -11,9 +12,8 @@ void append_sprite(Bytes& out, Prng& prng, uint32_t width, uint32_t height) {
     const uint32_t base = 32 + 16 * prng_below(prng, 10);
     for (uint32_t y = 0; y < height; ++y) {
         const int32_t from_middle = static_cast<int32_t>(2 * y) - static_cast<int32_t>(height);
-        const uint32_t inset = static_cast<uint32_t>(
-            from_middle * from_middle * static_cast<int32_t>(width) /
-            static_cast<int32_t>(4 * height * height) / 2);
+        const uint32_t inset = static_cast<uint32_t>(from_middle * from_middle * static_cast<int32_t>(width) /
+                                                     static_cast<int32_t>(4 * height * height) / 2);
         const uint32_t run = width > 2 * inset ? width - 2 * inset : 1;
         if (inset > 0) out.push_back(static_cast<uint8_t>(-static_cast<int32_t>(inset)));
         out.push_back(static_cast<uint8_t>(run));

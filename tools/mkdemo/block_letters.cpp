@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/block_letters.h"
 
 #include <vector>
@@ -35,14 +36,13 @@ struct Mask {
     std::vector<uint8_t> bits;
 
     bool at(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width && y < height &&
-               bits[static_cast<size_t>(y * width + x)] != 0;
+        return x >= 0 && y >= 0 && x < width && y < height && bits[static_cast<size_t>(y) * width + x] != 0;
     }
 };
 
 Mask text_mask(std::string_view text, const LetterStyle& style) {
     Mask mask{block_text_width(text, style), block_text_height(style), {}};
-    mask.bits.assign(static_cast<size_t>(mask.width * mask.height), 0);
+    mask.bits.assign(static_cast<size_t>(mask.width) * mask.height, 0);
     int left = 0;
     for (char letter : text) {
         for (int row = 0; row < GLYPH_ROWS; ++row) {
@@ -52,7 +52,7 @@ Mask text_mask(std::string_view text, const LetterStyle& style) {
                     for (int x = 0; x < style.cell_width; ++x) {
                         const int px = left + column * style.cell_width + x;
                         const int py = row * style.cell_height + y;
-                        mask.bits[static_cast<size_t>(py * mask.width + px)] = 1;
+                        mask.bits[static_cast<size_t>(py) * mask.width + px] = 1;
                     }
                 }
             }
@@ -88,8 +88,7 @@ int block_text_width(std::string_view text, const LetterStyle& style) {
 
 int block_text_height(const LetterStyle& style) { return GLYPH_ROWS * style.cell_height; }
 
-void draw_block_text(Picture& picture, int left, int top, std::string_view text,
-                     const LetterStyle& style) {
+void draw_block_text(Picture& picture, int left, int top, std::string_view text, const LetterStyle& style) {
     const Mask mask = text_mask(text, style);
     const int s = style.shadow_offset;
     for (int y = -1; y <= mask.height + s; ++y) {

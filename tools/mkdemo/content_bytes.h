@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Little helpers shared by the content generators.
 #pragma once
 #include <cstdint>
@@ -16,9 +17,7 @@ inline void put_le32(Bytes& out, uint32_t v) {
     put_le16(out, v >> 16);
 }
 
-inline void put_text(Bytes& out, std::string_view text) {
-    out.insert(out.end(), text.begin(), text.end());
-}
+inline void put_text(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 
 // Small numbers far more often than large ones, as in real data.
 inline uint32_t skewed_below(Prng& prng, uint32_t bound) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/data_disk.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ struct DiskSpelling {
     const char* on_disk;
 };
 constexpr DiskSpelling SPELLINGS[] = {
-    {"MMULTI.DAT", "mmulti.dat"},   {"GAME17.DAT", "game17.dat"}, {"SOUND-D.TAB", "sound-d.tab"},
+    {"MMULTI.DAT", "mmulti.dat"},   {"GAME17.DAT", "game17.dat"},     {"SOUND-D.TAB", "sound-d.tab"},
     {"MISS105.DAT", "miss105.dat"}, {"MULTIOPT.DAT", "MultiOpt.dat"},
 };
 
@@ -24,9 +25,7 @@ std::string disk_spelling(const std::string& name) {
     return name;
 }
 
-bool starts_with(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 bool ends_with(const std::string& text, const char* suffix) {
     const size_t n = std::strlen(suffix);
@@ -37,8 +36,7 @@ struct BankSize {
     const char* stem;
     uint32_t data_size;
 };
-constexpr BankSize SPRITE_BANKS[] = {
-    {"HSPR-0-D", 1536000}, {"HSPR-1-D", 409600}, {"MSPR-0-D", 235520}};
+constexpr BankSize SPRITE_BANKS[] = {{"HSPR-0-D", 1536000}, {"HSPR-1-D", 409600}, {"MSPR-0-D", 235520}};
 constexpr uint32_t SOUND_BANK_SIZE = 471040;
 
 struct FixedSize {
@@ -46,8 +44,7 @@ struct FixedSize {
     uint32_t size;
 };
 constexpr FixedSize TABLE_FILES[] = {
-    {"MMULTI.DAT", 131072}, {"MMULTOUT.DAT", 65536}, {"MULTIOPT.DAT", 24576},
-    {"MULTIOUT.DAT", 40960}};
+    {"MMULTI.DAT", 131072}, {"MMULTOUT.DAT", 65536}, {"MULTIOPT.DAT", 24576}, {"MULTIOUT.DAT", 40960}};
 
 // The bank stem of a sprite or sound file ("HSPR-0-D"), or empty.
 std::string bank_stem(const std::string& name) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data disk: one source for every file entry of the install manifest.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One file of the demo world, with the content it must hold once unpacked.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/demo_palette.h"
 
 namespace {
@@ -6,7 +7,7 @@ struct Rgb6 {
     uint8_t r, g, b;
 };
 
-void set_entry(std::span<uint8_t, DEMO_PALETTE_BYTES> palette, uint32_t index, Rgb6 c) {
+void set_entry(std::span<uint8_t, DEMO_PALETTE_BYTES> palette, size_t index, Rgb6 c) {
     palette[3 * index] = c.r;
     palette[3 * index + 1] = c.g;
     palette[3 * index + 2] = c.b;
@@ -28,14 +29,12 @@ void set_ramp(std::span<uint8_t, DEMO_PALETTE_BYTES> palette, uint32_t first, in
         const int along = i * spans * 64 / (count - 1);  // 64ths of a span
         const int key = along / 64 < spans ? along / 64 : spans - 1;
         set_entry(palette, first + static_cast<uint32_t>(i),
-                  mix(keys[static_cast<size_t>(key)], keys[static_cast<size_t>(key) + 1],
-                      along - key * 64, 64));
+                  mix(keys[static_cast<size_t>(key)], keys[static_cast<size_t>(key) + 1], along - key * 64, 64));
     }
 }
 
 // Dusk: deep indigo at the zenith, through violet and rose, to amber at the horizon.
-constexpr Rgb6 SKY_KEYS[] = {{2, 2, 10}, {8, 5, 22}, {20, 9, 31}, {38, 15, 32}, {55, 26, 24},
-                             {62, 42, 20}};
+constexpr Rgb6 SKY_KEYS[] = {{2, 2, 10}, {8, 5, 22}, {20, 9, 31}, {38, 15, 32}, {55, 26, 24}, {62, 42, 20}};
 constexpr Rgb6 FAR_RIDGE[] = {{44, 26, 38}, {27, 17, 33}};
 constexpr Rgb6 MID_RIDGE[] = {{24, 12, 26}, {11, 6, 18}};
 constexpr Rgb6 NEAR_RIDGE[] = {{7, 4, 11}, {2, 1, 5}};

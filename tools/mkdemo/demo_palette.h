@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The demo palette: which entry paints what, and the 768-byte palette file.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/demo_world.h"
 
 #include <string>
@@ -20,8 +21,7 @@ bool write_maybe_packed(const std::string& path, const Bytes& content, bool pack
 bool write_screen_files(const std::string& data_dir, const ScreenFiles& files) {
     // The picture and the pointer data are stored packed, so every start of
     // the installer goes through the loader's in-place unpacking.
-    return make_host_directories(data_dir) &&
-           write_host_file(data_dir + "/mpalette.dat", files.palette) &&
+    return make_host_directories(data_dir) && write_host_file(data_dir + "/mpalette.dat", files.palette) &&
            write_maybe_packed(data_dir + "/mpointer.dat", files.pointer_data, true) &&
            write_host_file(data_dir + "/mpointer.tab", files.pointer_table) &&
            write_maybe_packed(data_dir + "/mtit.dat", files.title, true);
@@ -50,11 +50,8 @@ bool write_original_game(const std::string& install_dir) {
 int make_demo_world(const char* dir) {
     const std::string root(dir);
     const ScreenFiles screen = build_screen_files(DEMO_SEED);
-    const bool ok = fresh_host_directory(root + "/disk") &&
-                    write_screen_files(root + "/disk/data", screen) &&
-                    write_data_disk(root + "/disk/datadisk") &&
-                    fresh_host_directory(root + "/c/KEST") &&
-                    write_original_game(root + "/c/KEST") &&
-                    write_preview(root + "/preview.png", screen);
+    const bool ok = fresh_host_directory(root + "/disk") && write_screen_files(root + "/disk/data", screen) &&
+                    write_data_disk(root + "/disk/datadisk") && fresh_host_directory(root + "/c/KEST") &&
+                    write_original_game(root + "/c/KEST") && write_preview(root + "/preview.png", screen);
     return ok ? 0 : -1;
 }

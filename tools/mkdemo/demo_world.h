@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The demo world: a data disk with the installer's screen files, a stand-in
 // original installation, and a preview of the title screen.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One demo world per test program, made on first use and removed at exit,
 // with the helpers the tests judge it by.
 #pragma once
@@ -67,7 +68,8 @@ inline ShownColour shown_colour(const std::vector<uint8_t>& palette, uint32_t en
         const uint8_t w = v & 63;
         return static_cast<uint8_t>((w << 2) | (w >> 4));
     };
-    return {widen(palette[3 * entry]), widen(palette[3 * entry + 1]), widen(palette[3 * entry + 2])};
+    const size_t at = size_t{3} * entry;
+    return {widen(palette[at]), widen(palette[at + 1]), widen(palette[at + 2])};
 }
 
 // WCAG relative luminance and contrast ratio.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The world as the installer meets it: the data disk through the file layer,
 // the original installation, sizes, determinism and speed.
 #include <unistd.h>
@@ -17,6 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr uint64_t KIB = 1024;
 
 // The file layer started inside the world's disk/, with drive C: mapped to c/.
 class FileLayerInWorld : public ::testing::Test {
@@ -79,8 +82,8 @@ TEST_F(FileLayerInWorld, EveryManifestSourceIsFoundAndHoldsItsContent) {
         EXPECT_LE(uint64_t{header.unpacked_size} + header.leeway, B_SCREEN_SIZE);
         std::vector<uint8_t> buffer(B_SCREEN_SIZE);
         std::copy(stored.begin(), stored.end(), buffer.begin());
-        const uint32_t size = unpack_rnc(buffer.data(), static_cast<uint32_t>(stored.size()),
-                                         buffer.data(), B_SCREEN_SIZE);
+        const uint32_t size = unpack_rnc(buffer.data(), static_cast<uint32_t>(stored.size()), buffer.data(),
+                                         B_SCREEN_SIZE);
         ASSERT_EQ(size, expected.content.size());
         EXPECT_TRUE(std::equal(expected.content.begin(), expected.content.end(), buffer.begin()));
     }
@@ -98,7 +101,7 @@ TEST_F(FileLayerInWorld, OriginalInstallationPassesTheMapCheckAndDiffersFromTheD
     int replaced = 0, empty = 0;
     for (const DemoFile& original : original_game_files(DEMO_SEED)) {
         const std::string name = original.name.substr(original.name.rfind('/') + 1);
-        if (disk.count(name) == 0) continue;
+        if (!disk.contains(name)) continue;
         ++replaced;
         // Where the engine will write the data disk's file.
         const std::string dest = "C:/KEST/" + original.name;
@@ -136,8 +139,8 @@ Sizes world_sizes(const std::string& dir) {
         const uint64_t size = item.file_size();
         s.total += size;
         ++s.files;
-        s.medium += size >= 100 * 1024 && size <= 500 * 1024;
-        s.small += size < 100 * 1024;
+        s.medium += size >= 100 * KIB && size <= 500 * KIB;
+        s.small += size < 100 * KIB;
         if (item.path().parent_path().filename() == "datadisk") {
             s.largest_plain = std::max(s.largest_plain, size);
         }
@@ -155,7 +158,8 @@ TEST(DemoWorldTest, SizedLikeARealDataDisk) {
     EXPECT_GE(s.medium, 4u);
     EXPECT_GT(s.small * 2, s.files);
     const std::vector<DemoFile> disk = data_disk_files(DEMO_SEED);
-    const auto main_exe = std::find_if(disk.begin(), disk.end(), [](const DemoFile& f) { return f.name == "MAIN.EXE"; });
+    const auto main_exe = std::find_if(disk.begin(), disk.end(),
+                                       [](const DemoFile& f) { return f.name == "MAIN.EXE"; });
     ASSERT_NE(main_exe, disk.end());
     EXPECT_GE(main_exe->content.size(), 500u * 1024);
     EXPECT_LE(main_exe->content.size(), 600u * 1024);
@@ -205,14 +209,12 @@ TEST(DemoWorldTest, WritingAgainReplacesAnOldWorld) {
     const auto before = every_file(world.dir);
     std::FILE* stray = std::fopen((world.dir + "/c/KEST/restkes.bat").c_str(), "wb");
     ASSERT_NE(stray, nullptr);
-    std::fclose(stray);
+    ASSERT_EQ(std::fclose(stray), 0);
     fs::resize_file(world.dir + "/disk/datadisk/RECONFIG.EXE", 10);
     ASSERT_EQ(make_demo_world(world.dir.c_str()), 0);
     EXPECT_TRUE(every_file(world.dir) == before);
 }
 
-TEST(DemoWorldTest, RefusesADirectoryItCannotWrite) {
-    EXPECT_EQ(make_demo_world("/proc/kest-demo-world"), -1);
-}
+TEST(DemoWorldTest, RefusesADirectoryItCannotWrite) { EXPECT_EQ(make_demo_world("/proc/kest-demo-world"), -1); }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/flag_art.h"
 
 #include <cmath>
@@ -33,8 +34,7 @@ uint8_t union_colour(double x, double y, double width, double height) {
 void draw_union_flag(Picture& picture, Box box) {
     for (int y = 0; y < box.height; ++y) {
         for (int x = 0; x < box.width; ++x) {
-            put_pixel(picture, box.left + x, box.top + y,
-                      union_colour(x + 0.5, y + 0.5, box.width, box.height));
+            put_pixel(picture, box.left + x, box.top + y, union_colour(x + 0.5, y + 0.5, box.width, box.height));
         }
     }
 }

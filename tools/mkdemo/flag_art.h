@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two flags of the title screen, each painted to fill exactly its box.
 #pragma once
 #include "tools/mkdemo/picture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stand-in contents for the game's files: structured like the real kinds
 // (program, sprite and sound banks with their indexes, levels, mission
 // scripts, option tables), compressible, and fixed by the seed and a label.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/kestrel_art.h"
 
 #include <vector>
@@ -25,8 +26,8 @@ void paint_kestrel(Picture& picture, Point centre) {
     fill_polygon(shape, placed(KESTREL_LEFT_WING, centre, true), MARK);
     fill_polygon(shape, placed(KESTREL_TAIL, centre, false), MARK);
     for (const Oval& oval : {KESTREL_BODY_OVAL, KESTREL_HEAD_OVAL}) {
-        fill_ellipse(shape, {centre.x + oval.centre.x, centre.y + oval.centre.y}, oval.radius_x,
-                     oval.radius_y, MARK);
+        fill_ellipse(shape, {centre.x + oval.centre.x, centre.y + oval.centre.y}, oval.radius_x, oval.radius_y,
+                     MARK);
     }
 
     for (int y = 0; y < PICTURE_HEIGHT; ++y) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/landscape.h"
 
 #include <algorithm>
@@ -15,9 +16,8 @@ void displace(Ridge& ridge, Prng& prng, int from, int to, int roughness) {
     if (to - from < 2) return;
     const int middle = (from + to) / 2;
     const int reach = std::max(1, roughness * (to - from) / PICTURE_WIDTH + (to - from) / 10);
-    ridge[static_cast<size_t>(middle)] =
-        (ridge[static_cast<size_t>(from)] + ridge[static_cast<size_t>(to)]) / 2 +
-        prng_between(prng, -reach, reach);
+    ridge[static_cast<size_t>(middle)] = (ridge[static_cast<size_t>(from)] + ridge[static_cast<size_t>(to)]) / 2 +
+                                         prng_between(prng, -reach, reach);
     displace(ridge, prng, from, middle, roughness);
     displace(ridge, prng, middle, to, roughness);
 }

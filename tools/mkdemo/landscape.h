@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dusk landscape behind everything: sky, stars, the setting sun, three ridges.
 #pragma once
 #include <cstdint>

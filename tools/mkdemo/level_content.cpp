@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/game_content.h"
 
 #include <algorithm>
@@ -11,9 +12,8 @@ namespace {
 
 constexpr std::string_view MISSION_WORDS_EN[] = {"SCOUT", "ESCORT", "CONVOY", "RIDGE", "VALLEY",
                                                  "TOWER", "BRIDGE", "PATROL", "NORTH", "SOUTH"};
-constexpr std::string_view MISSION_WORDS_FR[] = {"ECLAIREUR", "ESCORTE", "CONVOI", "CRETE",
-                                                 "VALLEE", "TOUR", "PONT", "PATROUILLE", "NORD",
-                                                 "SUD"};
+constexpr std::string_view MISSION_WORDS_FR[] = {"ECLAIREUR", "ESCORTE", "CONVOI",     "CRETE", "VALLEE",
+                                                 "TOUR",      "PONT",    "PATROUILLE", "NORD",  "SUD"};
 
 }  // namespace
 
@@ -29,7 +29,7 @@ Bytes make_level(uint64_t seed, std::string_view label, uint32_t size) {
     put_le16(out, height);
     // Terrain: each row follows the one above, with runs of the same tile.
     std::vector<uint32_t> above(width, 1);
-    for (uint32_t y = 0; y < height && out.size() + 2 * width < size; ++y) {
+    for (uint32_t y = 0; y < height && out.size() + 2 * size_t{width} < size; ++y) {
         uint32_t tile = above[0];
         for (uint32_t x = 0; x < width; ++x) {
             if (prng_below(prng, 8) == 0) tile = above[x];
@@ -58,8 +58,7 @@ Bytes make_mission(uint64_t seed, std::string_view label, uint32_t size, bool fr
     Bytes out;
     out.reserve(size + 128);
     char line[128];
-    std::snprintf(line, sizeof line, "; MISSION %.*s\r\n",
-                  static_cast<int>(label.size()), label.data());
+    std::snprintf(line, sizeof line, "; MISSION %.*s\r\n", static_cast<int>(label.size()), label.data());
     put_text(out, line);
     uint32_t step = 0;
     while (out.size() < size) {
@@ -67,28 +66,24 @@ Bytes make_mission(uint64_t seed, std::string_view label, uint32_t size, bool fr
         const std::string_view b = words[prng_below(prng, static_cast<uint32_t>(word_count))];
         const uint32_t x = prng_below(prng, 128), y = prng_below(prng, 128);
         switch (prng_below(prng, 4)) {
-            case 0:
-                std::snprintf(line, sizeof line, french ? "UNITE %.*s %u EN %u %u CAP %u\r\n"
-                                                        : "UNIT %.*s %u AT %u %u HEADING %u\r\n",
-                              static_cast<int>(a.size()), a.data(), step, x, y, 45 * (x % 8));
-                break;
-            case 1:
-                std::snprintf(line, sizeof line,
-                              french ? "DECLENCHEUR %u QUAND %.*s ATTEINT %.*s\r\n"
-                                     : "TRIGGER %u WHEN %.*s REACHES %.*s\r\n",
-                              step, static_cast<int>(a.size()), a.data(),
-                              static_cast<int>(b.size()), b.data());
-                break;
-            case 2:
-                std::snprintf(line, sizeof line, french ? "OBJECTIF %.*s %.*s\r\n"
-                                                        : "OBJECTIVE %.*s %.*s\r\n",
-                              static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()),
-                              b.data());
-                break;
-            default:
-                std::snprintf(line, sizeof line, french ? "ATTENDRE %u\r\n" : "WAIT %u\r\n",
-                              10 * (x % 30));
-                break;
+        case 0:
+            std::snprintf(line, sizeof line,
+                          french ? "UNITE %.*s %u EN %u %u CAP %u\r\n" : "UNIT %.*s %u AT %u %u HEADING %u\r\n",
+                          static_cast<int>(a.size()), a.data(), step, x, y, 45 * (x % 8));
+            break;
+        case 1:
+            std::snprintf(line, sizeof line,
+                          french ? "DECLENCHEUR %u QUAND %.*s ATTEINT %.*s\r\n"
+                                 : "TRIGGER %u WHEN %.*s REACHES %.*s\r\n",
+                          step, static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()), b.data());
+            break;
+        case 2:
+            std::snprintf(line, sizeof line, french ? "OBJECTIF %.*s %.*s\r\n" : "OBJECTIVE %.*s %.*s\r\n",
+                          static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()), b.data());
+            break;
+        default:
+            std::snprintf(line, sizeof line, french ? "ATTENDRE %u\r\n" : "WAIT %u\r\n", 10 * (x % 30));
+            break;
         }
         put_text(out, line);
         ++step;
@@ -108,8 +103,7 @@ Bytes make_option_table(uint64_t seed, std::string_view label, uint32_t size) {
         const std::string_view word =
             MISSION_WORDS_EN[prng_below(prng, static_cast<uint32_t>(std::size(MISSION_WORDS_EN)))];
         char name[17];
-        std::snprintf(name, sizeof name, "%.*s %u", static_cast<int>(word.size()), word.data(),
-                      record % 1000u);
+        std::snprintf(name, sizeof name, "%.*s %u", static_cast<int>(word.size()), word.data(), record % 1000u);
         const size_t start = out.size();
         put_text(out, name);
         out.resize(start + 16, 0);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in original installation: the 59 map files the check counts, and
 // originals of some of the files the data disk replaces.
 #pragma once

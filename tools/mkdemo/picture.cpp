@@ -1,10 +1,9 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/picture.h"
 
 #include <algorithm>
 
-bool inside_picture(int x, int y) {
-    return x >= 0 && x < PICTURE_WIDTH && y >= 0 && y < PICTURE_HEIGHT;
-}
+bool inside_picture(int x, int y) { return x >= 0 && x < PICTURE_WIDTH && y >= 0 && y < PICTURE_HEIGHT; }
 
 void put_pixel(Picture& picture, int x, int y, uint8_t colour) {
     if (inside_picture(x, y)) picture[static_cast<uint32_t>(y * PICTURE_WIDTH + x)] = colour;
@@ -54,7 +53,7 @@ void fill_ellipse(Picture& picture, Point centre, int radius_x, int radius_y, ui
     const long rx2 = long{radius_x} * radius_x, ry2 = long{radius_y} * radius_y;
     for (int dy = -radius_y; dy <= radius_y; ++dy) {
         for (int dx = -radius_x; dx <= radius_x; ++dx) {
-            if (dx * dx * ry2 + dy * dy * rx2 <= rx2 * ry2) {
+            if (long{dx} * dx * ry2 + long{dy} * dy * rx2 <= rx2 * ry2) {
                 put_pixel(picture, centre.x + dx, centre.y + dy, colour);
             }
         }

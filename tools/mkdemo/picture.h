@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 320 x 200 picture of palette indices the demo art is painted into.
 #pragma once
 #include <array>
@@ -24,7 +25,7 @@ struct Box {
 
 bool inside_picture(int x, int y);
 void put_pixel(Picture& picture, int x, int y, uint8_t colour);  // clipped to the picture
-uint8_t pixel_at(const Picture& picture, int x, int y);         // x, y inside the picture
+uint8_t pixel_at(const Picture& picture, int x, int y);          // x, y inside the picture
 void fill_box(Picture& picture, Box box, uint8_t colour);
 // Whether the point lies inside the polygon (even-odd rule). Exact for the
 // half-pixel steps of pixel centres.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/pointer_art.h"
 
 #include <span>
@@ -9,6 +10,7 @@
 namespace {
 
 // X outline, o fill, c cap, g glass, s sand, . transparent.
+// clang-format off
 constexpr std::string_view HOURGLASS[] = {
     "XXXXXXXXXXXXX", "XcccccccccccX", "XXXXXXXXXXXXX", ".XgggggggggX.", ".XgsssssssgX.",
     ".XggsssssggX.", "..XgsssssgX..", "..XggsssggX..", "...XgsssgX...", "....XgsgX....",
@@ -16,22 +18,25 @@ constexpr std::string_view HOURGLASS[] = {
     ".XggsssssggX.", ".XgsssssssgX.", ".XsssssssssX.", "XXXXXXXXXXXXX", "XcccccccccccX",
     "XXXXXXXXXXXXX",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::string_view ARROW[] = {
     "X...........", "XX..........", "XoX.........", "XooX........", "XoooX.......",
     "XooooX......", "XoooooX.....", "XooooooX....", "XoooooooX...", "XooooooooX..",
     "XoooooooooX.", "XooooooXXXXX", "XoooXooX....", "XooXXooX....", "XoX..XooX...",
     "XX...XooX...", "X.....XooX..", "......XooX..", ".......XX...",
 };
+// clang-format on
 
 int16_t pixel_for(char c) {
     switch (c) {
-        case 'X': return INK_OUTLINE;
-        case 'o': return POINTER_FILL;
-        case 'c': return POINTER_CAP;
-        case 'g': return POINTER_GLASS;
-        case 's': return POINTER_SAND;
-        default: return TRANSPARENT_PIXEL;
+    case 'X': return INK_OUTLINE;
+    case 'o': return POINTER_FILL;
+    case 'c': return POINTER_CAP;
+    case 'g': return POINTER_GLASS;
+    case 's': return POINTER_SAND;
+    default: return TRANSPARENT_PIXEL;
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pointer images: entry 0 the busy hourglass, entry 1 the arrow. Each has
 // its hot spot at its top-left pixel, a dark outline and a light fill.
 #pragma once

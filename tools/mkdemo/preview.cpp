@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/preview.h"
 
 #include <vector>
@@ -20,7 +21,7 @@ uint32_t read_le32(const uint8_t* p) {
 
 // Paints one run-length sprite with its top-left pixel at `at`.
 void paint_sprite(Picture& picture, const ScreenFiles& files, uint32_t entry, Point at) {
-    const uint8_t* record = files.pointer_table.data() + 6 * entry;
+    const uint8_t* record = files.pointer_table.data() + size_t{6} * entry;
     const uint8_t* p = files.pointer_data.data() + read_le32(record);
     for (int row = 0; row < record[5]; ++row) {
         int x = at.x;
@@ -43,7 +44,7 @@ bool write_preview(const std::string& path, const ScreenFiles& files) {
     paint_sprite(picture, files, POINTER_BUSY, BUSY_AT);
     std::vector<uint8_t> palette = files.palette;
     force_white_entries(palette.data());  // as the installer shows it
-    std::vector<uint8_t> rgb(3 * PICTURE_BYTES);
+    std::vector<uint8_t> rgb(size_t{3} * PICTURE_BYTES);
     palette_to_rgb(palette.data(), picture.data(), PICTURE_BYTES, rgb.data());
     return write_png_rgb(path.c_str(), rgb.data(), PICTURE_WIDTH, PICTURE_HEIGHT);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // preview.png: the title picture as the installer shows it, with both pointers.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/prng.h"
 
 Prng prng_for(uint64_t seed, std::string_view label) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/game_content.h"
 
 #include <string_view>
@@ -11,15 +12,22 @@ using namespace std::string_view_literals;
 // Byte patterns in the manner of 16/32-bit x86 code; the x marks an operand
 // byte drawn at random.
 constexpr std::string_view CODE_PATTERNS[] = {
-    "\x55\x8B\xEC"sv,         "\x5D\xC3"sv,         "\x8B\x45x"sv,       "\x89\x45x"sv,
-    "\xE8xx\x00\x00"sv,       "\x83\xC4x"sv,        "\x50"sv,            "\x53\x56\x57"sv,
-    "\x5F\x5E\x5B"sv,         "\x33\xC0"sv,         "\x3D\x00\x00xx"sv,  "\x74x"sv,
-    "\x75x"sv,                "\xEBx"sv,            "\xB8xx\x00\x00"sv,  "\x8B\x15xx\x00\x00"sv,
-    "\xA1xx\x00\x00"sv,       "\xC7\x05xx\x00\x00x\x00\x00\x00"sv,     "\x0F\xB6\x45x"sv,
-    "\x8D\x45x"sv,            "\xFF\x75x"sv,        "\x6Ax"sv,           "\xC1\xE0\x02"sv,
-    "\x03\xC2"sv,             "\x2B\xC8"sv,         "\x90"sv,
+    "\x55\x8B\xEC"sv,   "\x5D\xC3"sv,
+    "\x8B\x45x"sv,      "\x89\x45x"sv,
+    "\xE8xx\x00\x00"sv, "\x83\xC4x"sv,
+    "\x50"sv,           "\x53\x56\x57"sv,
+    "\x5F\x5E\x5B"sv,   "\x33\xC0"sv,
+    "\x3D\x00\x00xx"sv, "\x74x"sv,
+    "\x75x"sv,          "\xEBx"sv,
+    "\xB8xx\x00\x00"sv, "\x8B\x15xx\x00\x00"sv,
+    "\xA1xx\x00\x00"sv, "\xC7\x05xx\x00\x00x\x00\x00\x00"sv,
+    "\x0F\xB6\x45x"sv,  "\x8D\x45x"sv,
+    "\xFF\x75x"sv,      "\x6Ax"sv,
+    "\xC1\xE0\x02"sv,   "\x03\xC2"sv,
+    "\x2B\xC8"sv,       "\x90"sv,
 };
 
+// clang-format off
 const char* const PROGRAM_TEXTS[] = {
     "KESTRAVOL", "DATA DISK", "Not enough memory to start the game\r\n$",
     "Sound card not found, running silent\r\n$", "Insert the data disk and press a key\r\n$",
@@ -27,6 +35,7 @@ const char* const PROGRAM_TEXTS[] = {
     "HSPR-0-D.DAT", "SOUND-D.DAT", "Press ESC to leave", "Hovering over the valley",
     "runtime error %d at %04X:%04X\r\n", "DOS/4GW protected mode", "SAVE2\\SLOT%d.SAV",
 };
+// clang-format on
 
 void append_code(Bytes& out, Prng& prng, uint32_t end) {
     while (out.size() < end) {
@@ -41,8 +50,7 @@ void append_code(Bytes& out, Prng& prng, uint32_t end) {
         const std::string_view pattern = CODE_PATTERNS[skewed_below(prng, std::size(CODE_PATTERNS))];
         for (char c : pattern) {
             if (out.size() >= end) break;
-            out.push_back(c == 'x' ? static_cast<uint8_t>(skewed_below(prng, 256))
-                                   : static_cast<uint8_t>(c));
+            out.push_back(c == 'x' ? static_cast<uint8_t>(skewed_below(prng, 256)) : static_cast<uint8_t>(c));
         }
     }
 }

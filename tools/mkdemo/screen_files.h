@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer's four screen data files, unpacked.
 #pragma once
 #include "tools/mkdemo/game_content.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer's four screen data files: the art and its formats.
 #include <set>
 
@@ -21,7 +22,7 @@ struct ScreenData {
     const std::vector<uint8_t>& pointer_data = files.pointer_data;
     const std::vector<uint8_t>& pointer_table = files.pointer_table;
 
-    uint8_t at(int x, int y) const { return title[static_cast<size_t>(y * 320 + x)]; }
+    uint8_t at(int x, int y) const { return title[static_cast<size_t>(y) * 320 + x]; }
     ShownColour colour(uint32_t entry) const { return shown_colour(palette, entry); }
 };
 
@@ -68,15 +69,15 @@ struct Decoded {
     int width = 0, height = 0;
     std::vector<int> pixels;  // -1 transparent
     int at(int x, int y) const {
-        return x < 0 || y < 0 || x >= width || y >= height ? -1 : pixels[static_cast<size_t>(y * width + x)];
+        return x < 0 || y < 0 || x >= width || y >= height ? -1 : pixels[static_cast<size_t>(y) * width + x];
     }
 };
 
 Decoded decode_sprite(const ScreenData& data, uint32_t entry) {
-    const uint8_t* record = data.pointer_table.data() + 6 * entry;
+    const uint8_t* record = data.pointer_table.data() + size_t{6} * entry;
     const uint32_t offset = record[0] | record[1] << 8 | record[2] << 16 | uint32_t{record[3]} << 24;
     Decoded sprite{record[4], record[5], {}};
-    sprite.pixels.assign(static_cast<size_t>(sprite.width * sprite.height), -1);
+    sprite.pixels.assign(static_cast<size_t>(sprite.width) * sprite.height, -1);
     size_t p = offset;
     const auto& bytes = data.pointer_data;
     for (int row = 0; row < sprite.height; ++row) {
@@ -104,7 +105,7 @@ Decoded decode_sprite(const ScreenData& data, uint32_t entry) {
                     ADD_FAILURE() << "entry " << entry << " row " << row << " runs past its width or data";
                     return sprite;
                 }
-                sprite.pixels[static_cast<size_t>(row * sprite.width + x)] = bytes[p++];
+                sprite.pixels[static_cast<size_t>(row) * sprite.width + x] = bytes[p++];
             }
         }
         EXPECT_LE(x, sprite.width) << "entry " << entry << " row " << row;
@@ -149,8 +150,12 @@ TEST_F(ScreenFilesTest, PointerOutlineShowsOnEveryColourOfThePicture) {
         ASSERT_FALSE(inner.empty());
         for (uint8_t beneath : used) {
             double edge_contrast = 100, inner_contrast = 100;
-            for (int c : edge) edge_contrast = std::min(edge_contrast, contrast_ratio(data.colour(static_cast<uint32_t>(c)), data.colour(beneath)));
-            for (int c : inner) inner_contrast = std::min(inner_contrast, contrast_ratio(data.colour(static_cast<uint32_t>(c)), data.colour(beneath)));
+            for (int c : edge)
+                edge_contrast = std::min(edge_contrast, contrast_ratio(data.colour(static_cast<uint32_t>(c)),
+                                                                       data.colour(beneath)));
+            for (int c : inner)
+                inner_contrast = std::min(inner_contrast, contrast_ratio(data.colour(static_cast<uint32_t>(c)),
+                                                                         data.colour(beneath)));
             EXPECT_GE(std::max(edge_contrast, inner_contrast), 3.0) << "over colour " << int{beneath};
         }
     }

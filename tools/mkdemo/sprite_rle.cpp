@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/sprite_rle.h"
 
 namespace {
@@ -24,15 +25,13 @@ void encode_row(std::span<const int16_t> row, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-void encode_sprite_rows(std::span<const int16_t> pixels, int width, int height,
-                        std::vector<uint8_t>& out) {
+void encode_sprite_rows(std::span<const int16_t> pixels, int width, int height, std::vector<uint8_t>& out) {
     for (int y = 0; y < height; ++y) {
-        encode_row(pixels.subspan(static_cast<size_t>(y * width), static_cast<size_t>(width)), out);
+        encode_row(pixels.subspan(static_cast<size_t>(y) * width, static_cast<size_t>(width)), out);
     }
 }
 
-void append_sprite_record(uint32_t offset, uint8_t width, uint8_t height,
-                          std::vector<uint8_t>& table) {
+void append_sprite_record(uint32_t offset, uint8_t width, uint8_t height, std::vector<uint8_t>& table) {
     for (int shift = 0; shift < 32; shift += 8) table.push_back(static_cast<uint8_t>(offset >> shift));
     table.push_back(width);
     table.push_back(height);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run-length rows of the sprite format, case by case.
 #include <gtest/gtest.h>
 

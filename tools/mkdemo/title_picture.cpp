@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/mkdemo/title_picture.h"
 
 #include <algorithm>
@@ -13,15 +14,13 @@ namespace {
 constexpr Point SUN_CENTRE{289, 140};
 constexpr Point KESTREL_CENTRE{291, 100};
 
-constexpr LetterStyle TITLE_STYLE{5, 4, 5, TITLE_FACE_FIRST, TITLE_FACE_SHADES, TITLE_HIGHLIGHT,
-                                  INK_OUTLINE, TITLE_SHADOW, 2};
-constexpr LetterStyle SUBTITLE_STYLE{2, 2, 3, SUBTITLE_FIRST, SUBTITLE_SHADES, SUBTITLE_FIRST,
-                                     INK_OUTLINE, TITLE_SHADOW, 1};
-constexpr LetterStyle LABEL_STYLE{1, 1, 1, LABEL_LIGHT, 1, LABEL_LIGHT, INK_OUTLINE,
-                                  INK_OUTLINE, 1};
+constexpr LetterStyle TITLE_STYLE{
+    5, 4, 5, TITLE_FACE_FIRST, TITLE_FACE_SHADES, TITLE_HIGHLIGHT, INK_OUTLINE, TITLE_SHADOW, 2};
+constexpr LetterStyle SUBTITLE_STYLE{
+    2, 2, 3, SUBTITLE_FIRST, SUBTITLE_SHADES, SUBTITLE_FIRST, INK_OUTLINE, TITLE_SHADOW, 1};
+constexpr LetterStyle LABEL_STYLE{1, 1, 1, LABEL_LIGHT, 1, LABEL_LIGHT, INK_OUTLINE, INK_OUTLINE, 1};
 
-void draw_centred(Picture& picture, int centre_x, int top, const char* text,
-                  const LetterStyle& style) {
+void draw_centred(Picture& picture, int centre_x, int top, const char* text, const LetterStyle& style) {
     draw_block_text(picture, centre_x - block_text_width(text, style) / 2, top, text, style);
 }
 
@@ -43,8 +42,8 @@ void paint_panel(Picture& picture, Box box) {
             if (std::min(in_x, in_y) == 1) colour = PANEL_RIM_LIGHT;
             if (std::min(in_x, in_y) >= 2) {
                 const int along = (y - box.top) * (PANEL_SHADES - 1) * 16 / box.height;
-                colour = static_cast<uint8_t>(
-                    PANEL_FIRST + std::min(PANEL_SHADES - 1, (along + dither_threshold(x, y)) / 16));
+                colour = static_cast<uint8_t>(PANEL_FIRST +
+                                              std::min(PANEL_SHADES - 1, (along + dither_threshold(x, y)) / 16));
             }
             put_pixel(picture, x, y, colour);
         }
@@ -79,10 +78,8 @@ void paint_flags(Picture& picture) {
     draw_union_flag(picture, ENGLISH_FLAG_BOX);
     draw_tricolour(picture, FRENCH_FLAG_BOX);
     const int centre = ENGLISH_FLAG_BOX.left + ENGLISH_FLAG_BOX.width / 2;
-    draw_centred(picture, centre, ENGLISH_FLAG_BOX.top + ENGLISH_FLAG_BOX.height + 5, "ENGLISH",
-                 LABEL_STYLE);
-    draw_centred(picture, centre, FRENCH_FLAG_BOX.top + FRENCH_FLAG_BOX.height + 5, "FRANCAIS",
-                 LABEL_STYLE);
+    draw_centred(picture, centre, ENGLISH_FLAG_BOX.top + ENGLISH_FLAG_BOX.height + 5, "ENGLISH", LABEL_STYLE);
+    draw_centred(picture, centre, FRENCH_FLAG_BOX.top + FRENCH_FLAG_BOX.height + 5, "FRANCAIS", LABEL_STYLE);
 }
 
 }  // namespace

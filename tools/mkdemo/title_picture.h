@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title picture: 320 x 200 palette indices, the background of every screen.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writing the world's files on the host.
 #pragma once
 #include <cstdint>

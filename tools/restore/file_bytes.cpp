@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/restore/file_bytes.h"
 
 #include "files/file_services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole files through the installer's file services, so that the fault plan
 // applies to them as to the installer's own.
 #pragma once

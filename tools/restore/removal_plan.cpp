@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/restore/removal_plan.h"
 
 #include <fstream>
@@ -86,7 +87,8 @@ RemovalPlan plan_removal(const std::string& install_dir, const std::string& disk
         std::vector<uint8_t> installed;
         const std::string source = disk_dir + "/" + trimmed(entry.source_path);
         if (!installed_form(source, entry.packed == 1, &disk_version)) {
-            if (added == 1) plan.kept.push_back(host_form(name) + ": the data disk's " + source + " cannot be read");
+            if (added == 1)
+                plan.kept.push_back(host_form(name) + ": the data disk's " + source + " cannot be read");
             continue;
         }
         if (!read_whole_file(path, &installed)) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What --remove-added would remove: the files the data disk added and only
 // those, on the word of the installer's record and the data disk's bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Installs the data disk into the demo world with kest-install on the
 // headless host, then runs kest-restore there, and compares whole trees.
 #pragma once
@@ -68,9 +69,10 @@ protected:
         for (const std::string& a : arguments) cmd += " " + quoted(a);
         cmd += " >" + quoted((dir / (tag + ".out")).string()) + " 2>" + quoted((dir / (tag + ".err")).string()) +
                "; echo $? >" + quoted((dir / (tag + ".status")).string());
-        EXPECT_EQ(0, std::system(cmd.c_str()));
+        EXPECT_EQ(0,
+                  std::system(cmd.c_str()));  // NOLINT(cert-env33-c): the shell gives the program its redirections
         ToolRun r;
-        r.status = std::atoi(read_text(dir / (tag + ".status")).c_str());
+        r.status = status_in(read_text(dir / (tag + ".status")));
         r.out = read_text(dir / (tag + ".out"));
         r.err = read_text(dir / (tag + ".err"));
         return r;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What carrying out a restore script would do, worked out before anything is
 // written: DOS's COPY on the host's files, kept inside the game's directory.
 #pragma once
@@ -19,7 +20,7 @@ struct LineProblem {
 };
 
 struct RestorePlan {
-    std::vector<PlannedCopy> copies;  // in the script's order
+    std::vector<PlannedCopy> copies;    // in the script's order
     std::vector<LineProblem> failures;  // lines that cannot be carried out, the skipped ones too
     std::vector<LineProblem> notes;     // wildcards that match nothing: nothing to do
 };

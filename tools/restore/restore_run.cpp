@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/restore/restore_run.h"
 
 #include <cstdint>
@@ -48,8 +49,7 @@ struct Run {
 
 bool read_script(Run& run, RestoreScript* script, std::string* script_path) {
     std::vector<uint8_t> bytes;
-    if (!host_locate((run.dir + "/" + SCRIPT_NAME).c_str(), script_path) ||
-        host_kind(*script_path) != HOST_FILE) {
+    if (!host_locate((run.dir + "/" + SCRIPT_NAME).c_str(), script_path) || host_kind(*script_path) != HOST_FILE) {
         run.failure("there is no restore script " + std::string(SCRIPT_NAME) + " in " + run.dir);
         return false;
     }
@@ -90,7 +90,7 @@ void remove_added(Run& run, const RemovalPlan& removal) {
     if (removal.record_state != RECORD_USABLE) {
         run.say("nothing is removed: " + removal.record_problem);
         run.stay_reasons.push_back(removal.record_state == RECORD_DAMAGED ? "the record is damaged"
-                                                                            : "there is no record");
+                                                                          : "there is no record");
     }
     for (const std::string& name : removal.candidates)
         run.say("candidate " + name + ": the data disk's file, but the record cannot say it was added");
@@ -173,7 +173,8 @@ void clean_up(Run& run, const RemovalPlan& removal, const std::string& script_pa
     gone = (!found || host_remove_directory(backups)) && gone;
     gone = std::remove(removal.record_path.c_str()) == 0 && gone;
     if (!gone) {
-        run.failure("not all of " + std::string(BACKUP_DIR) + ", " + SCRIPT_NAME + " and the record could be removed");
+        run.failure("not all of " + std::string(BACKUP_DIR) + ", " + SCRIPT_NAME +
+                    " and the record could be removed");
         return;
     }
     run.say(std::string("removed ") + BACKUP_DIR + ", " + SCRIPT_NAME +
@@ -208,7 +209,9 @@ int run_restore(const std::string& install_dir, const RestoreOptions& options) {
     }
     std::string summary = (options.dry_run ? "kest-restore: would restore " : "kest-restore: restored ") +
                           std::to_string(run.restored) + ", failed " + std::to_string(run.failed);
-    if (options.remove_added) summary += ", " + std::string(options.dry_run ? "would remove " : "removed ") + std::to_string(run.removed);
+    if (options.remove_added)
+        summary += ", " + std::string(options.dry_run ? "would remove " : "removed ") +
+                   std::to_string(run.removed);
     run.say(summary);
     return run.failed == 0 ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Carrying out a restore: the script's copies, and with --remove-added the
 // removal of what the data disk added and the cleaning up after it.
 #pragma once

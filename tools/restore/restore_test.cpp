@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kest-restore after real installations in the demo world.
 #include <algorithm>
 
@@ -21,7 +22,7 @@ TEST_F(RestoreTest, AfterOneRunTheOriginalsComeBackAndBackKesStays) {
     EXPECT_EQ("", r.err);
     EXPECT_EQ("", originals_differ());
     EXPECT_EQ("", tree_difference(backups, snapshot(kest() / "BACK_KES")));
-    EXPECT_TRUE(fs::exists(kest() / "DATA" / "MISS39.DAT"));  // only --remove-added removes
+    EXPECT_TRUE(fs::exists(kest() / "DATA" / "MISS39.DAT"));   // only --remove-added removes
     EXPECT_EQ("kest-restore: restored 8, failed 0\n", r.out);  // no progress lines off a terminal
 }
 
@@ -69,9 +70,9 @@ TEST_F(RestoreTest, TheDryRunListsEverythingAndChangesNothing) {
     for (const char* name : {"dry.out", "dry.err", "dry.status"}) after.erase(name);
     EXPECT_EQ("", tree_difference(before, after));
     for (const char* line : {"would restore DATA/HSPR-0-D.DAT from BACK_KES/HSPR-0-D.DAT\n",
-                             "would restore MAIN.EXE from BACK_KES/MAIN.EXE\n",
-                             "would remove DATA/MISS39.DAT\n", "would remove DATA/MULTIOPT.DAT\n",
-                             "would remove the directory SAVE2\n",
+                             "would restore MAIN.EXE from BACK_KES/MAIN.EXE\n", "would remove DATA/MISS39.DAT\n",
+                             "would remove DATA/MULTIOPT.DAT\n", "would remove the directory SAVE2\n",
+                             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split for width
                              "would remove BACK_KES, restkes.bat and the record: the directory is then as it was "
                              "before the first installation\n",
                              "kest-restore: would restore 8, failed 0, would remove 59\n"})
@@ -130,15 +131,20 @@ TEST_F(RestoreTest, WithoutAUsableRecordNothingIsRemoved) {
         void (*shape)(const fs::path& record);
         const char* says;
     } cases[] = {
-        {"no record", [](const fs::path& record) { fs::remove(record); }, "nothing is removed: there is no record"},
-        {"a line added", [](const fs::path& record) {
-             std::ofstream(record, std::ios::app) << "added MAIN.EXE\n"; }, "names a destination twice"},
-        {"a torn line", [](const fs::path& record) {
-             std::ofstream(record, std::ios::app) << "added DATA\\MAP"; }, "does not end with a whole line"},
-        {"another directory", [](const fs::path& record) {
+        {"no record", [](const fs::path& record) { fs::remove(record); },
+         "nothing is removed: there is no record"},
+        {"a line added",
+         [](const fs::path& record) { std::ofstream(record, std::ios::app) << "added MAIN.EXE\n"; },
+         "names a destination twice"},
+        {"a torn line", [](const fs::path& record) { std::ofstream(record, std::ios::app) << "added DATA\\MAP"; },
+         "does not end with a whole line"},
+        {"another directory",
+         [](const fs::path& record) {
              std::string text = read_text(record);
              text.replace(text.find("dir /"), 5, "dir /elsewhere/");
-             write_text(record, text); }, "is that of /elsewhere/"},
+             write_text(record, text);
+         },
+         "is that of /elsewhere/"},
     };
     install();
     const fs::path installed = dir / "installed";
@@ -157,8 +163,9 @@ TEST_F(RestoreTest, WithoutAUsableRecordNothingIsRemoved) {
         EXPECT_EQ("", originals_differ());
         EXPECT_TRUE(fs::exists(kest() / "DATA" / "MISS39.DAT"));
         EXPECT_TRUE(fs::exists(kest() / "restkes.bat"));
-        EXPECT_NE(std::string::npos,
-                  r.out.find("candidate DATA/MISS39.DAT: the data disk's file, but the record cannot say it was added"));
+        EXPECT_NE(
+            std::string::npos,
+            r.out.find("candidate DATA/MISS39.DAT: the data disk's file, but the record cannot say it was added"));
         EXPECT_EQ(59u, count_of(r.out, "candidate "));
         EXPECT_NE(std::string::npos, r.out.find("removed 0\n"));
     }
@@ -173,10 +180,10 @@ TEST_F(RestoreTest, ARestoreInterruptedAtAFault) {
     fs::copy(c, installed, fs::copy_options::recursive);
     const Tree as_installed = snapshot(installed / "KEST");
     const Tree as_before = snapshot(shared_world() / "c" / "KEST");
-    for (const char* plan : {"rename:*:EIO:3", "write:*.kest-restore:ENOSPC:2", "space:*/c/*:600000",
-                             "create:*/DATA/*:EACCES", "read:*/BACK_KES/MAIN.EXE:EIO:2",
-                             "flush:*/MAIN.EXE.kest-restore:EIO", "open:*/BACK_KES/RECONFIG.EXE:EACCES",
-                             "remove:*.kest-restore:EIO,rename:*/MAIN.EXE.kest-restore:EIO"}) {
+    for (const char* plan :
+         {"rename:*:EIO:3", "write:*.kest-restore:ENOSPC:2", "space:*/c/*:600000", "create:*/DATA/*:EACCES",
+          "read:*/BACK_KES/MAIN.EXE:EIO:2", "flush:*/MAIN.EXE.kest-restore:EIO",
+          "open:*/BACK_KES/RECONFIG.EXE:EACCES", "remove:*.kest-restore:EIO,rename:*/MAIN.EXE.kest-restore:EIO"}) {
         SCOPED_TRACE(plan);
         fs::remove_all(c);
         fs::copy(installed, c, fs::copy_options::recursive);
@@ -291,7 +298,9 @@ TEST_F(RestoreTest, TheCommandLine) {
         {{"C:\\KEST", "C:\\OTHER"}, 2, "", "kest-restore: more than one install path (see --help)\n"},
         {{"C:\\NOWHERE"}, 1, "", "kest-restore: C:\\NOWHERE: no such directory\n"},
         {{"--version"}, 0, std::string("kest-restore ") + kest_version + "\n", ""},
-        {{"C:\\KEST"}, 1, "kest-restore: restored 0, failed 1\n",
+        {{"C:\\KEST"},
+         1,
+         "kest-restore: restored 0, failed 1\n",
          "kest-restore: there is no restore script restkes.bat in " + fs::canonical(kest()).string() + "\n"},
     };
     for (const Case& k : cases) {
@@ -317,10 +326,11 @@ TEST_F(RestoreTest, ProgressLinesOnATerminal) {
                               " XDG_STATE_HOME=" + quoted(state().string()) + " " + quoted(KEST_RESTORE_BIN) +
                               " --remove-added";
     const std::string cmd = "script -qec " + quoted(inner) + " /dev/null >" + quoted((dir / "tty.out").string());
-    ASSERT_EQ(0, std::system(cmd.c_str()));
+    ASSERT_EQ(0, std::system(cmd.c_str()));  // NOLINT(cert-env33-c): the shell gives the program its redirections
     const std::string out = read_text(dir / "tty.out");
-    for (const char* line : {"restored DATA/HSPR-0-D.DAT\r\n", "restored MAIN.EXE\r\n", "removed DATA/MISS39.DAT\r\n",
-                             "removed the directory SAVE2\r\n", "kest-restore: restored 8, failed 0, removed 59\r\n"})
+    for (const char* line :
+         {"restored DATA/HSPR-0-D.DAT\r\n", "restored MAIN.EXE\r\n", "removed DATA/MISS39.DAT\r\n",
+          "removed the directory SAVE2\r\n", "kest-restore: restored 8, failed 0, removed 59\r\n"})
         EXPECT_NE(std::string::npos, out.find(line)) << line << out;
     EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
 }
@@ -338,7 +348,8 @@ TEST_F(RestoreTest, HostPathsTypedIntoThePathField) {
     const RunResult on_c = run(typed(c / "kest"), {}, "on-c");
     ASSERT_EQ(0, on_c.status) << on_c.err;
     EXPECT_EQ("", on_c.err);
-    EXPECT_TRUE(read_text(kest() / "restkes.bat").starts_with("COPY C:\\KEST\\BACK_KES\\*.DAT C:\\KEST\\DATA\r\n"));
+    EXPECT_TRUE(
+        read_text(kest() / "restkes.bat").starts_with("COPY C:\\KEST\\BACK_KES\\*.DAT C:\\KEST\\DATA\r\n"));
     ToolRun r = restore({"--remove-added"});
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
@@ -351,8 +362,8 @@ TEST_F(RestoreTest, HostPathsTypedIntoThePathField) {
     const std::string host = fs::canonical(elsewhere / "KEST").string();
     std::string shown = (elsewhere / "KEST").string();  // the path field shows capitals
     std::transform(shown.begin(), shown.end(), shown.begin(), [](unsigned char ch) { return std::toupper(ch); });
-    EXPECT_EQ("kest-install: " + host + " lies on no DOS drive: only kest-restore can carry out " +
-                  shown + "\\restkes.bat\n",
+    EXPECT_EQ("kest-install: " + host + " lies on no DOS drive: only kest-restore can carry out " + shown +
+                  "\\restkes.bat\n",
               off.err);
     EXPECT_TRUE(read_text(elsewhere / "KEST" / "restkes.bat")
                     .starts_with("COPY " + host + "\\BACK_KES\\*.DAT " + host + "\\DATA\r\n"));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writing a file so that it is either as it was or complete.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/restore/script_reader.h"
 
 #include <algorithm>
@@ -64,7 +65,8 @@ std::string read_line(const std::string& raw, CopyLine* copy) {
         paths.push_back(words[i]);
     }
     for (const std::string& p : paths)
-        if (p.find_first_of("+,;=\"|<>") != std::string::npos) return "joins or quotes files, which is not supported";
+        if (p.find_first_of("+,;=\"|<>") != std::string::npos)
+            return "joins or quotes files, which is not supported";
     if (paths.size() != 2) return paths.size() < 2 ? "names no target" : "names more than two paths";
     if (has_wildcard(paths[1])) return "has a wildcard in its target";
     if (wildcard_in_directory_part(paths[0])) return "has a wildcard in a directory name";

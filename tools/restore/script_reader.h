@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reads a restore script (restkes.bat) into the COPY operations it asks for.
 // Pure: bytes in, operations out, no file system, so that any bytes at all
 // can be fed to it.

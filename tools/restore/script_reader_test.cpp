@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/restore/script_reader.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,8 @@
 #include <random>
 
 namespace {
+
+using namespace std::string_literals;
 
 RestoreScript read(const std::string& text) {
     return read_restore_script(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -77,7 +80,9 @@ TEST(ScriptReader, EveryOtherLineIsSkippedWithItsReason) {
 
 TEST(ScriptReader, LimitsOfTheFile) {
     // Ctrl-Z ends a batch file; LF alone ends a line too; the last line needs no end.
-    RestoreScript s = read("COPY a b\nCOPY c d\x1A" "COPY e f\r\n");
+    RestoreScript s = read(
+        "COPY a b\nCOPY c d\x1A"
+        "COPY e f\r\n");
     ASSERT_EQ(2u, s.copies.size());
     EXPECT_EQ("d", s.copies[1].target);
     s = read("COPY a b");
@@ -104,7 +109,7 @@ TEST(ScriptReader, LimitsOfTheFile) {
 // paths come from the text.
 TEST(ScriptReader, AnyBytesGiveCopiesOrSkippedLines) {
     std::mt19937 random(12);
-    const std::string alphabet = "COPYcopy \t\r\n\\/:*?.+\"@AB\x1A\x00\x7F\xFF";
+    const std::string alphabet = "COPYcopy \t\r\n\\/:*?.+\"@AB\x1A\x00\x7F\xFF"s;
     for (int round = 0; round < 2000; ++round) {
         std::string text(random() % 300, ' ');
         for (char& c : text) c = alphabet[random() % alphabet.size()];
@@ -125,13 +130,16 @@ TEST(ScriptReader, WildcardsMatchAsDosDoes) {
         const char* name;
         bool matches;
     } cases[] = {
-        {"*.DAT", "MAP01.DAT", true},    {"*.DAT", "map01.dat", true},    {"*.DAT", "HSPR-0-D.TAB", false},
-        {"*.DAT", "MAP01", false},       {"*.DAT", "MAP01.DATA", false},  {"*.DAT", "A.B.DAT", true},
-        {"*.*", "README", true},         {"*", "MAIN.EXE", true},         {"MAP??.DAT", "MAP1.DAT", true},
-        {"MAP??.DAT", "MAP123.DAT", false}, {"M*.DAT", "MAIN.DAT", true}, {"M*.DAT", "GAME.DAT", false},
+        {"*.DAT", "MAP01.DAT", true},      {"*.DAT", "map01.dat", true},
+        {"*.DAT", "HSPR-0-D.TAB", false},  {"*.DAT", "MAP01", false},
+        {"*.DAT", "MAP01.DATA", false},    {"*.DAT", "A.B.DAT", true},
+        {"*.*", "README", true},           {"*", "MAIN.EXE", true},
+        {"MAP??.DAT", "MAP1.DAT", true},   {"MAP??.DAT", "MAP123.DAT", false},
+        {"M*.DAT", "MAIN.DAT", true},      {"M*.DAT", "GAME.DAT", false},
         {"GAME0?.D*", "GAME08.DAT", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.matches, dos_wildcard_match(c.pattern, c.name)) << c.pattern << " " << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.matches, dos_wildcard_match(c.pattern, c.name)) << c.pattern << " " << c.name;
 }
 
 }  // namespace
