@@ -48,7 +48,7 @@ struct Window {
 // The word the plain reader loaded last: the bits on hand, less whole words
 // fetched ahead.
 [[gnu::always_inline]] inline const uint8_t* plain_position(const Window& w) {
-    return w.next - 2 * (w.avail >> 4);
+    return w.next - 2 * static_cast<size_t>(w.avail >> 4);
 }
 
 uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
