@@ -163,23 +163,26 @@ void run_in_place(RncBitReader& r, RncOutput& o, const RncCodes& c, uint16_t& n,
                                                RncFrontier& f) {
     run<true>(r, o, c, n, f);
 }
-bool has_bmi2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("bmi2");
-}
-#else
-bool has_bmi2() { return false; }
-#define run_separate_bmi2 run_separate
-#define run_in_place_bmi2 run_in_place
 #endif
+
+struct Runs {
+    Run separate;
+    Run in_place;
+};
+
+Runs choose_runs() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("bmi2")) return {run_separate_bmi2, run_in_place_bmi2};
+#endif
+    return {run_separate, run_in_place};
+}
 
 }  // namespace
 
 void run_fast_rnc_commands(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_t& commands,
                            RncFrontier& frontier, bool overlapping) {
     // Chosen once, on first use: no order of start-up matters.
-    static const bool bmi2 = has_bmi2();
-    static const Run separate = bmi2 ? run_separate_bmi2 : run_separate;
-    static const Run in_place = bmi2 ? run_in_place_bmi2 : run_in_place;
-    (overlapping ? in_place : separate)(reader, output, codes, commands, frontier);
+    static const Runs runs = choose_runs();
+    (overlapping ? runs.in_place : runs.separate)(reader, output, codes, commands, frontier);
 }
