@@ -66,9 +66,11 @@ RncSlowValue decode_rnc_value_slowly(RncBitReader r, const RncCodeTable& table);
 // The value an entry gives for the window `bits` (taken before the entry's
 // bits are consumed).
 [[gnu::always_inline]] inline uint32_t rnc_entry_value(uint32_t entry, uint64_t bits) {
-    uint32_t total = entry & 0xFF;
-    uint32_t below_extra = entry >> 8 & 0x7F;
-    return (entry >> 16) + (static_cast<uint32_t>(bits & ((uint64_t{1} << total) - 1)) >> below_extra);
+    // In this form the compiler masks with the entry's low byte itself,
+    // where the processor can.
+    uint8_t total = static_cast<uint8_t>(entry);
+    uint64_t taken = bits & ((uint64_t{1} << total) - 1);
+    return (entry >> 16) + static_cast<uint32_t>(taken >> (entry >> 8 & 63));
 }
 
 // A value: symbols 0 and 1 stand for themselves, symbol s above them for

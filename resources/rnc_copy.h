@@ -116,10 +116,14 @@ template <typename Word>
 [[gnu::always_inline]] inline void rnc_copy_match_over(uint8_t* to, uint32_t distance, uint32_t n) {
     const uint8_t* from = to - distance;
     if (distance >= 16) [[likely]] {
-        // 32 bytes at least, as the literals.
+        // 32 bytes at least, as the literals; then 32 more in one step.
         rnc_copy16(to, from);
         rnc_copy16(to + 16, from + 16);
-        for (uint32_t i = 32; i < n; i += 16) rnc_copy16(to + i, from + i);
+        if (n > 32) {
+            rnc_copy16(to + 32, from + 32);
+            rnc_copy16(to + 48, from + 48);
+            for (uint32_t i = 64; i < n; i += 16) rnc_copy16(to + i, from + i);
+        }
     } else if (distance >= 8) {
         // The 16 bytes from `from` hold the pattern and then bytes not yet
         // written; each store's tail is written over by the next one, and the

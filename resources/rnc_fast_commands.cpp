@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "resources/rnc_fast_commands.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -20,7 +21,7 @@ constexpr uint32_t INPUT_MARGIN = 40;
 }
 
 // The plain reader's bits in a local window of up to 63 bits, at least 48
-// after each refill. Bits above `avail` are not cleared: they are the
+// after each refill. Bits above the count are not cleared: they are the
 // stream's next bits fetched early, so that a later fetch ORs the same
 // values over them. That holds while nothing writes over packed data from
 // the plain reader's position on, which is why, in place, the output stays
@@ -28,9 +29,13 @@ constexpr uint32_t INPUT_MARGIN = 40;
 // output: the loop then needs no base address in a register but the codes'.
 struct Window {
     uint64_t bits;
+    // The count is the low byte: whole lookup entries are subtracted from
+    // it, one instruction less each, and the bits above it mean nothing.
     uint32_t avail;
     const uint8_t* next;  // the next word to fetch
 };
+
+[[gnu::always_inline]] inline uint32_t count(const Window& w) { return w.avail & 0xFF; }
 
 [[gnu::always_inline]] inline void refill(Window& w) {
     w.bits |= load_word64(w.next) << (w.avail & 63);
@@ -41,21 +46,21 @@ struct Window {
 [[gnu::always_inline]] inline uint32_t take(Window& w, uint32_t entry) {
     uint32_t value = rnc_entry_value(entry, w.bits);
     w.bits >>= entry & 63;
-    w.avail -= entry & 0xFF;
+    w.avail -= entry;
     return value;
 }
 
 // The word the plain reader loaded last: the bits on hand, less whole words
 // fetched ahead.
 [[gnu::always_inline]] inline const uint8_t* plain_position(const Window& w) {
-    return w.next - 2 * static_cast<size_t>(w.avail >> 4);
+    return w.next - 2 * static_cast<size_t>(w.avail >> 4 & 3);
 }
 
 uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
 
 // Every check of a command comes before its first write, so that a
 // command that cannot run here leaves nothing behind: the exact way runs it
-// again from its start.
+// again from its start, which `reader` keeps.
 template <bool Overlapping>
 [[gnu::always_inline]] inline void run(RncBitReader& reader, RncOutput& output, const RncCodes& codes,
                                        uint16_t& commands, RncFrontier& frontier) {
@@ -72,29 +77,36 @@ template <bool Overlapping>
     Window w{reader.bits, reader.avail, input + reader.next};
     uint8_t* to = out + output.produced;
     uint8_t* const first_to = to;
-    uintptr_t saved_end = address(out + frontier.saved_to);
+    // How far commands may write without saving more; never past the
+    // output's end, so that one check asks both.
+    auto saved_end_of = [&](uint32_t saved_to) { return address(out + std::min(saved_to, output.size)); };
+    uintptr_t saved_end = saved_end_of(frontier.saved_to);
     uint32_t left = commands == 0 ? 65536 : commands;
+    Window start = w;
     while (address(w.next) <= input_limit && left > 1) {
-        Window start = w;  // for a command left to the exact way
-        refill(w);
-        // Most commands without literals find their distance in the same
-        // step as their empty run; the others take the run first.
+        // Where the command starts, kept in memory: in registers it would
+        // crowd out the window itself.
+        start = w;
+        asm("" : : "m"(start));
+        // The window holds the bits for the first lookup already (the loop
+        // keeps 10 at least), so the fetch runs beside it. Most commands
+        // without literals find their distance in the same step as their
+        // empty run; the others take the run first.
         uint32_t index = static_cast<uint32_t>(w.bits & MASK);
-        uint32_t joined = codes.empty_run_distances[index];
-        uint32_t entry = codes.literal_runs.lookup[index];
+        refill(w);
+        uint32_t distance_entry = codes.empty_run_distances[index];
         uint32_t run = 0;
         const uint8_t* literals = w.next;
-        uint32_t distance_entry = joined;
-        if (joined & RNC_SLOW) {
+        if (distance_entry & RNC_SLOW) {
             // Runs short enough for their extra bits to fit the lookup: the
             // run's length is on the way to the next bits, so it comes in
             // one step.
+            uint32_t entry = codes.literal_runs.lookup[index];
             run = entry >> 16;
             w.bits >>= entry & 63;
-            w.avail -= entry & 0xFF;
+            w.avail -= entry;
             literals = plain_position(w);
             if ((entry & (RNC_SLOW | RNC_EXTRA)) || address(literals) + run > input_limit) [[unlikely]] {
-                w = start;
                 break;
             }
             // The literal bytes stand where the plain reader loaded its last
@@ -116,25 +128,30 @@ template <bool Overlapping>
 
         uint8_t* match = to + run;
         uintptr_t reach = address(match) + length + RNC_FRONTIER_REACH;
-        bool beyond = reach > out_end;
-        if constexpr (Overlapping) beyond |= reach > address(plain_position(w));
-        if (((distance_entry | length_entry) & RNC_SLOW) || distance > address(match) - address(out) || beyond)
-            [[unlikely]] {
-            w = start;
+        bool refused = ((distance_entry | length_entry) & RNC_SLOW) || distance > address(match) - address(out);
+        if constexpr (Overlapping) refused |= reach > address(plain_position(w));
+        if (refused) [[unlikely]] {
             break;
         }
+        // Past what is saved lies either what is not saved yet or the
+        // output's end.
         if (reach > saved_end) [[unlikely]] {
+            if (reach > out_end) break;
             uint32_t end = static_cast<uint32_t>(match + length - out);
-            saved_end = address(out + save_rnc_frontier(frontier, out, output.size, end));
+            saved_end = saved_end_of(save_rnc_frontier(frontier, out, output.size, end));
         }
         if (run != 0) rnc_copy_literals_over(to, literals, run);
         rnc_copy_match_over(match, distance, length);
         to = match + length;
         --left;
+        if (count(w) < RNC_LOOKUP_BITS) [[unlikely]]
+            refill(w);
+        start = w;
     }
+    w = start;
     // The exact way wants a clean window of at least 16 bits.
-    reader.bits = w.bits & ((uint64_t{1} << w.avail) - 1);
-    reader.avail = w.avail;
+    reader.avail = count(w);
+    reader.bits = w.bits & ((uint64_t{1} << reader.avail) - 1);
     reader.next = static_cast<uint32_t>(w.next - input);
     if (reader.avail < 16) rnc_fill(reader);
     uint32_t produced = static_cast<uint32_t>(to - out);

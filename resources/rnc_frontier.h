@@ -12,7 +12,7 @@
 #include <cstring>
 
 constexpr uint32_t RNC_FRONTIER_REACH = 32;
-constexpr uint32_t RNC_FRONTIER_BLOCK = 256;  // at least the reach: two blocks hold it
+constexpr uint32_t RNC_FRONTIER_BLOCK = 4096;  // at least the reach: two blocks hold it
 
 struct RncFrontier {
     // By block number, modulo 2: the block the output's end lies in and the
