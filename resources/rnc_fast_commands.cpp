@@ -60,7 +60,7 @@ uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
 
 // Every check of a command comes before its first write, so that a
 // command that cannot run here leaves nothing behind: the exact way runs it
-// again from its start, which `reader` keeps.
+// again from its start.
 template <bool Overlapping>
 [[gnu::always_inline]] inline void run(RncBitReader& reader, RncOutput& output, const RncCodes& codes,
                                        uint16_t& commands, RncFrontier& frontier) {
@@ -82,73 +82,78 @@ template <bool Overlapping>
     auto saved_end_of = [&](uint32_t saved_to) { return address(out + std::min(saved_to, output.size)); };
     uintptr_t saved_end = saved_end_of(frontier.saved_to);
     uint32_t left = commands == 0 ? 65536 : commands;
+    // Where the command starts, kept in memory: in registers it would
+    // crowd out the window itself.
     Window start = w;
-    while (address(w.next) <= input_limit && left > 1) {
-        // Where the command starts, kept in memory: in registers it would
-        // crowd out the window itself.
-        start = w;
-        asm("" : : "m"(start));
-        // The window holds the bits for the first lookup already (the loop
-        // keeps 10 at least), so the fetch runs beside it. Most commands
-        // without literals find their distance in the same step as their
-        // empty run; the others take the run first.
-        uint32_t index = static_cast<uint32_t>(w.bits & MASK);
-        refill(w);
-        uint32_t distance_entry = codes.empty_run_distances[index];
-        uint32_t run = 0;
-        const uint8_t* literals = w.next;
-        if (distance_entry & RNC_SLOW) {
-            // Runs short enough for their extra bits to fit the lookup: the
-            // run's length is on the way to the next bits, so it comes in
-            // one step.
-            uint32_t entry = codes.literal_runs.lookup[index];
-            run = entry >> 16;
-            w.bits >>= entry & 63;
-            w.avail -= entry;
-            literals = plain_position(w);
-            if ((entry & (RNC_SLOW | RNC_EXTRA)) || address(literals) + run > input_limit) [[unlikely]] {
+    // Set when blocks are to be saved before the command can run: that
+    // call is made outside the loop, so that the loop's values need not
+    // outlive it.
+    uint32_t save_for = 0;
+    for (;;) {
+        while (address(w.next) <= input_limit && left > 1) {
+            asm("" : : "m"(start));
+            // The window holds the bits for the first lookup already (the loop
+            // keeps 10 at least), so the fetch runs beside it. Most commands
+            // without literals find their distance in the same step as their
+            // empty run; the others take the run first.
+            uint32_t index = static_cast<uint32_t>(w.bits & MASK);
+            refill(w);
+            uint32_t distance_entry = codes.empty_run_distances[index];
+            uint32_t run = 0;
+            const uint8_t* literals = w.next;
+            if (distance_entry & RNC_SLOW) {
+                // Runs short enough for their extra bits to fit the lookup: the
+                // run's length is on the way to the next bits, so it comes in
+                // one step.
+                uint32_t entry = codes.literal_runs.lookup[index];
+                run = entry >> 16;
+                w.bits >>= entry & 63;
+                w.avail -= entry;
+                literals = plain_position(w);
+                if ((entry & (RNC_SLOW | RNC_EXTRA)) || address(literals) + run > input_limit) [[unlikely]] {
+                    break;
+                }
+                // The literal bytes stand where the plain reader loaded its last
+                // word; that word held no bits, and the bits go on behind the
+                // bytes. With no bytes, the bits go on in that word: the same
+                // window, fetched anew.
+                uint32_t left_over = w.avail & 15;
+                w = Window{w.bits & ((uint64_t{1} << left_over) - 1), left_over, literals + run};
+                refill(w);
+                distance_entry = codes.distances.lookup[w.bits & MASK];
+            }
+            uint32_t distance = take(w, distance_entry) + 1;
+            uint32_t length_entry = codes.lengths.lookup[w.bits & MASK];
+            uint32_t length = take(w, length_entry) + 2;
+
+            uint8_t* match = to + run;
+            uintptr_t reach = address(match) + length + RNC_FRONTIER_REACH;
+            bool refused = ((distance_entry | length_entry) & RNC_SLOW) ||
+                           distance > address(match) - address(out);
+            if constexpr (Overlapping) refused |= reach > address(plain_position(w));
+            if (refused) [[unlikely]] {
                 break;
             }
-            // The literal bytes stand where the plain reader loaded its last
-            // word; that word held no bits, and the bits go on behind the
-            // bytes. Worked out, fetch included, before it is known whether
-            // there are bytes at all.
-            Window behind{w.bits & ((uint64_t{1} << (w.avail & 15)) - 1), w.avail & 15, literals + run};
-            refill(behind);
-            if (run != 0) {
-                w = behind;
-            } else {
-                refill(w);
+            // Past what is saved lies either what is not saved yet or the
+            // output's end.
+            if (reach > saved_end) [[unlikely]] {
+                if (reach > out_end) break;
+                save_for = static_cast<uint32_t>(match + length - out);
+                break;
             }
-            distance_entry = codes.distances.lookup[w.bits & MASK];
+            if (run != 0) rnc_copy_literals_over(to, literals, run);
+            rnc_copy_match_over(match, distance, length);
+            to = match + length;
+            --left;
+            if (count(w) < RNC_LOOKUP_BITS) [[unlikely]]
+                refill(w);
+            start = w;
         }
-        uint32_t distance = take(w, distance_entry) + 1;
-        uint32_t length_entry = codes.lengths.lookup[w.bits & MASK];
-        uint32_t length = take(w, length_entry) + 2;
-
-        uint8_t* match = to + run;
-        uintptr_t reach = address(match) + length + RNC_FRONTIER_REACH;
-        bool refused = ((distance_entry | length_entry) & RNC_SLOW) || distance > address(match) - address(out);
-        if constexpr (Overlapping) refused |= reach > address(plain_position(w));
-        if (refused) [[unlikely]] {
-            break;
-        }
-        // Past what is saved lies either what is not saved yet or the
-        // output's end.
-        if (reach > saved_end) [[unlikely]] {
-            if (reach > out_end) break;
-            uint32_t end = static_cast<uint32_t>(match + length - out);
-            saved_end = saved_end_of(save_rnc_frontier(frontier, out, output.size, end));
-        }
-        if (run != 0) rnc_copy_literals_over(to, literals, run);
-        rnc_copy_match_over(match, distance, length);
-        to = match + length;
-        --left;
-        if (count(w) < RNC_LOOKUP_BITS) [[unlikely]]
-            refill(w);
-        start = w;
+        w = start;
+        if (save_for == 0) break;
+        saved_end = saved_end_of(save_rnc_frontier(frontier, out, output.size, save_for));
+        save_for = 0;
     }
-    w = start;
     // The exact way wants a clean window of at least 16 bits.
     reader.avail = count(w);
     reader.bits = w.bits & ((uint64_t{1} << reader.avail) - 1);
