@@ -29,58 +29,67 @@ struct View {
     uint32_t bits;
 };
 
-// Every index: a few by hand, then the filled part copied over the rest,
-// doubling, in a few block copies.
-void fill_all(View v, uint32_t entry) {
-    const uint32_t size = 1u << v.bits;
-    uint32_t filled = size < 16 ? size : 16;
-    for (uint32_t p = 0; p < filled; ++p) v.lookup[p] = entry;
-    for (; filled < size; filled *= 2) std::memcpy(v.lookup + filled, v.lookup, filled * sizeof *v.lookup);
-}
+// Where a slot's entries go: every index whose low `length` bits are
+// `position`. A slot whose extra bits fit the lookup as well has one such
+// place per extra value, each holding the value itself.
+struct Place {
+    uint32_t length;
+    uint32_t position;
+    uint32_t entry;
+};
 
-// Every index that begins with `code` (of `length` bits) gets the entry.
-void fill_entries(View v, uint32_t code, uint32_t length, uint32_t entry) {
-    if (length == 0) {
-        fill_all(v, entry);  // an empty slot
-        return;
-    }
-    for (uint32_t p = code; p < 1u << v.bits; p += 1u << length) v.lookup[p] = entry;
-}
-
-// A slot's entries; where its extra bits fit the lookup too, one entry per
-// extra value, holding the value itself. As many stores either way.
-void fill_slot(View v, const RncSlot& slot) {
-    uint32_t extra = extra_bits_of(slot.symbol);
-    uint32_t base = base_of(slot.symbol);
-    uint32_t total = slot.length + extra;
-    if (total > v.bits) {
-        fill_entries(v, slot.code, slot.length, entry_for(base, slot.length, total) | RNC_EXTRA);
-        return;
-    }
-    for (uint32_t e = 0; e < 1u << extra; ++e) {
-        fill_entries(v, slot.code | e << slot.length, total, entry_for(base + e, total, total));
-    }
-}
-
-// Slots behind the first empty one are never reached: it matches any bits.
-// Filling from the last reachable slot back to the first leaves each entry
-// with the first slot that matches it; where a code too long for the lookup
-// could match first, only the slots themselves can tell.
+// The slots behind the first empty one are never reached: it matches any
+// bits. An index holds the entry of the first slot that matches it; where a
+// code too long for the lookup could match first, only the slots
+// themselves can tell (RNC_SLOW), and so where no slot matches at all.
+//
+// Built from the shortest places up: the lookup of `length` bits doubled
+// into one of `length` + 1 bits holds every shorter place already, and the
+// places of that length go in beside them, each where no earlier slot holds
+// the index. Mostly block copies, and one store per place.
 void build_view(const std::array<RncSlot, 16>& slots, View v) {
+    constexpr uint8_t NO_SLOT = 16;
+    std::array<uint8_t, RNC_LOOKUP_SIZE> owner;  // by index: the slot whose entry it holds
+    std::array<Place, 17> first_places;          // a slot's place, or its first of several
+    std::array<uint32_t, 17> extra_values;       // places a slot has: one per extra value
     uint32_t reachable = 0;
     while (reachable < 16 && slots[reachable].length != 0) ++reachable;
-    if (reachable < 16) {
-        fill_slot(v, slots[reachable]);
-    } else {
-        fill_all(v, RNC_SLOW);
-    }
-    for (uint32_t i = reachable; i-- > 0;) {
+    uint32_t count = reachable < 16 ? reachable + 1 : 16;
+    for (uint32_t i = 0; i < count; ++i) {
         const RncSlot& slot = slots[i];
+        uint32_t extra = extra_bits_of(slot.symbol);
+        uint32_t base = base_of(slot.symbol);
+        uint32_t total = slot.length + extra;
+        extra_values[i] = 1;
         if (slot.length > v.bits) {
-            v.lookup[slot.code & ((1u << v.bits) - 1)] = RNC_SLOW;
-            continue;
+            first_places[i] = Place{v.bits, slot.code & ((1u << v.bits) - 1), RNC_SLOW};
+        } else if (total > v.bits) {
+            first_places[i] = Place{slot.length, slot.code, entry_for(base, slot.length, total) | RNC_EXTRA};
+        } else {
+            first_places[i] = Place{total, slot.code, entry_for(base, total, total)};
+            extra_values[i] = 1u << extra;
         }
-        fill_slot(v, slot);
+    }
+    v.lookup[0] = RNC_SLOW;
+    owner[0] = NO_SLOT;
+    for (uint32_t length = 0; length <= v.bits; ++length) {
+        if (length > 0) {
+            uint32_t half = 1u << (length - 1);
+            std::memcpy(v.lookup + half, v.lookup, half * sizeof *v.lookup);
+            std::memcpy(owner.data() + half, owner.data(), half);
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const Place& place = first_places[i];
+            if (place.length != length) continue;
+            // Extra value e stands above the code's own bits and adds e.
+            uint32_t code_length = slots[i].length;
+            for (uint32_t e = 0; e < extra_values[i]; ++e) {
+                uint32_t position = place.position | e << code_length;
+                if (owner[position] < i) continue;
+                owner[position] = static_cast<uint8_t>(i);
+                v.lookup[position] = place.entry + (e << 16);
+            }
+        }
     }
 }
 
