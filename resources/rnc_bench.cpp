@@ -250,12 +250,15 @@ int main(int argc, char** argv) {
     }
 
     // Medians of several repetitions by default: the machine may be busy.
+    // The repetitions of all rows run in a shuffled order, so that a spell
+    // of load elsewhere falls on every row alike rather than on a few.
     // Flags given on the command line come later and win.
     std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
+    char repetitions[] = "--benchmark_repetitions=30";
     char aggregates[] = "--benchmark_report_aggregates_only=true";
-    char min_time[] = "--benchmark_min_time=0.1";
-    args.insert(args.begin() + 1, {repetitions, aggregates, min_time});
+    char min_time[] = "--benchmark_min_time=0.01";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions, aggregates, min_time, interleaving});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
