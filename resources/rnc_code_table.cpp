@@ -136,6 +136,8 @@ bool read_rnc_code_table(RncBitReader& r, RncCodeTable& table) {
 // they take the usual way.
 void join_rnc_empty_run_lookup(RncCodes& codes) {
     codes.empty_run_distances.fill(RNC_SLOW);
+    codes.empty_run_mask = 0;
+    codes.empty_run_code = 1;
     const RncCodeTable& runs = codes.literal_runs;
     const RncSlot* empty_run = nullptr;
     for (const RncSlot& slot : runs.slots) {
@@ -147,6 +149,8 @@ void join_rnc_empty_run_lookup(RncCodes& codes) {
     }
     if (empty_run == nullptr || empty_run->length >= RNC_LOOKUP_BITS) return;
     const uint32_t r = empty_run->length;
+    codes.empty_run_mask = (1u << r) - 1;
+    codes.empty_run_code = empty_run->code;
     const uint32_t expected = r << 8 | r;  // value 0, no extra bits
     std::array<uint32_t, RNC_LOOKUP_SIZE / 2> narrow;
     build_view(codes.distances.slots, View{narrow.data(), RNC_LOOKUP_BITS - r});

@@ -44,6 +44,10 @@ struct RncCodes {
     // run's code and the distance's code both fit the lookup: entries as a
     // distance's, counting the run's code bits too; RNC_SLOW elsewhere.
     std::array<uint32_t, RNC_LOOKUP_SIZE> empty_run_distances;
+    // The bits that begin with the empty run's code: (bits & mask) == code.
+    // Never true where no such run can be joined (a code outside the mask).
+    uint32_t empty_run_mask;
+    uint32_t empty_run_code;
 };
 
 // The empty-run lookup, from the two lookups it joins: after either changes.

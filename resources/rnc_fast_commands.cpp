@@ -101,7 +101,10 @@ template <bool Overlapping>
             uint32_t distance_entry = codes.empty_run_distances[index];
             uint32_t run = 0;
             const uint8_t* literals = w.next;
-            if (distance_entry & RNC_SLOW) {
+            // Asked of the bits rather than of the lookup, so that the
+            // answer, as good as random, is known a load sooner.
+            bool empty_run = (index & codes.empty_run_mask) == codes.empty_run_code;
+            if (!empty_run || (distance_entry & RNC_SLOW)) {
                 // Runs short enough for their extra bits to fit the lookup: the
                 // run's length is on the way to the next bits, so it comes in
                 // one step.
