@@ -144,7 +144,8 @@ uint32_t unpack_rnc(const uint8_t* source, uint32_t source_size, uint8_t* destin
     rnc_take(bits, 2);
 
     RncOutput out{destination, header.unpacked_size, 0};
-    RncFrontier frontier = start_rnc_frontier();
+    RncFrontier frontier;
+    start_rnc_frontier(frontier);
     bool overlapping = address(input) < output_end && address(destination) < address(input) + packed;
     RncCodes codes;
     for (RncCodeTable* t : {&codes.literal_runs, &codes.distances, &codes.lengths}) clear_rnc_code_table(*t);

@@ -22,7 +22,11 @@ struct RncFrontier {
     uint32_t written_to;  // nothing from here on was written past the output's end
 };
 
-inline RncFrontier start_rnc_frontier() { return RncFrontier{{}, 0, 0}; }
+// The blocks are left as they are: only saved bytes are ever read back.
+inline void start_rnc_frontier(RncFrontier& f) {
+    f.saved_to = 0;
+    f.written_to = 0;
+}
 
 // Saves the blocks that writes ending the output at `end`, and reaching up
 // to RNC_FRONTIER_REACH bytes past it, would touch first; answers the new
