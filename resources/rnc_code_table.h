@@ -14,7 +14,7 @@ struct RncSlot {
     uint8_t symbol;
 };
 
-constexpr uint32_t RNC_LOOKUP_BITS = 10;
+constexpr uint32_t RNC_LOOKUP_BITS = 9;
 constexpr uint32_t RNC_LOOKUP_SIZE = 1u << RNC_LOOKUP_BITS;
 // A lookup entry: the bits the value takes, code and extra bits together
 // (bits 0-7), the bits below its extra bits (8-14) and the base the extra
@@ -22,7 +22,9 @@ constexpr uint32_t RNC_LOOKUP_SIZE = 1u << RNC_LOOKUP_BITS;
 // entry holds the value itself and counts the extra bits as code, so that
 // nothing is left to add; elsewhere RNC_EXTRA is set. RNC_SLOW where a code
 // longer than the lookup might match first. At most 24 bits in all: a code
-// of up to 10 bits and up to 14 extra bits.
+// no longer than the lookup and up to 14 extra bits. Nine bits of lookup:
+// the four lookups of a chunk then stay in a quarter of a core's first-level
+// cache, and few codes of sixteen symbols are longer.
 constexpr uint32_t RNC_SLOW = 0x80000000u;
 constexpr uint32_t RNC_EXTRA = 0x8000u;
 constexpr uint32_t RNC_NO_VALUE = 0xFFFFFFFFu;

@@ -83,17 +83,17 @@ TEST(CodeTable, LookupAgreesWithTheSlotsAtEveryIndex) {
         const char* name;
         std::initializer_list<uint32_t> earlier;  // a table read before, or none
         std::initializer_list<uint32_t> lengths;
-        bool all_fast;  // every index found by the lookup alone
+        bool gaps;  // indices that no slot matches
     };
     const Case cases[] = {
         // Extra bits that fit beside the code, and those that do not.
-        {"complete code", {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10}, true},
-        {"short codes of long values", {}, {2, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 9, 9}, true},
+        {"complete code", {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12}, false},
+        {"short codes of long values", {}, {2, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 9, 9}, false},
         {"codes longer than the lookup", {}, {1, 2, 3, 4, 12, 12, 13, 14, 15, 15, 11, 11}, false},
-        {"codes that collide", {}, {1, 1, 1, 2, 2}, true},
-        {"gaps behind which an empty slot matches", {}, {3, 4, 5}, true},
-        {"gaps where no slot matches", {}, {1, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15}, false},
-        {"slots kept from an earlier table", {2, 2, 3, 3, 3, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6}, {1, 2}, true},
+        {"codes that collide", {}, {1, 1, 1, 2, 2}, false},
+        {"gaps behind which an empty slot matches", {}, {3, 4, 5}, false},
+        {"gaps where no slot matches", {}, {1, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15}, true},
+        {"slots kept from an earlier table", {2, 2, 3, 3, 3, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6}, {1, 2}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,8 +102,16 @@ TEST(CodeTable, LookupAgreesWithTheSlotsAtEveryIndex) {
         if (c.earlier.size() != 0) read_table(table, c.earlier);
         read_table(table, c.lengths);
         int slow = check_every_index(table);
-        if (c.all_fast) {
+        // The lookup alone finds every index a short code begins.
+        int long_codes = 0;
+        for (const RncSlot& slot : table.slots) {
+            if (slot.length > RNC_LOOKUP_BITS) ++long_codes;
+        }
+        if (!c.gaps && long_codes == 0) {
             EXPECT_EQ(slow, 0);
+        }
+        if (long_codes != 0 || c.gaps) {
+            EXPECT_GT(slow, 0);
         }
     }
 }

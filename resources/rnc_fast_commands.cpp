@@ -93,7 +93,7 @@ template <bool Overlapping>
         while (address(w.next) <= input_limit && left > 1) {
             asm("" : : "m"(start));
             // The window holds the bits for the first lookup already (the loop
-            // keeps 10 at least), so the fetch runs beside it. Most commands
+            // keeps as many at least), so the fetch runs beside it. Most commands
             // without literals find their distance in the same step as their
             // empty run; the others take the run first.
             uint32_t index = static_cast<uint32_t>(w.bits & MASK);
