@@ -113,8 +113,9 @@ template <typename Word>
 // the match repeats a pattern shorter than a word: the pattern is made once
 // in a register, then stored again and again at a step that keeps its
 // phase, so that no load waits for a store just made.
-[[gnu::always_inline]] inline void rnc_copy_match_over(uint8_t* to, uint32_t distance, uint32_t n) {
-    const uint8_t* from = to - distance;
+// `from` is `to` - `distance`, as the caller has it at hand.
+[[gnu::always_inline]] inline void rnc_copy_match_over(uint8_t* to, const uint8_t* from, uint32_t distance,
+                                                       uint32_t n) {
     if (distance >= 16) [[likely]] {
         // 32 bytes at least, as the literals; then 32 more in one step.
         rnc_copy16(to, from);

@@ -58,13 +58,17 @@ struct Window {
 
 uintptr_t address(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
 
+// The largest distance any code can give: symbol 15, 2^14 and 14 extra
+// bits, plus one.
+constexpr uint32_t LARGEST_DISTANCE = 1u << 15;
+
 // Every check of a command comes before its first write, so that a
 // command that cannot run here leaves nothing behind: the exact way runs it
 // again from its start.
 template <bool Overlapping>
 [[gnu::always_inline]] inline void run(RncBitReader& reader, RncOutput& output, const RncCodes& codes,
                                        uint16_t& commands, RncFrontier& frontier) {
-    if (reader.exact || reader.size < INPUT_MARGIN) return;
+    if (reader.exact || reader.size < INPUT_MARGIN || address(output.data) < LARGEST_DISTANCE) return;
     // Locals, all of them: the output's byte stores could alias anything
     // read through a reference. The lookups stay behind `codes`, whose
     // arrays lie at fixed offsets from it.
@@ -77,10 +81,12 @@ template <bool Overlapping>
     Window w{reader.bits, reader.avail, input + reader.next};
     uint8_t* to = out + output.produced;
     uint8_t* const first_to = to;
-    // How far commands may write without saving more; never past the
+    // How far a command may end and write nothing unsaved, nor past the
     // output's end, so that one check asks both.
-    auto saved_end_of = [&](uint32_t saved_to) { return address(out + std::min(saved_to, output.size)); };
-    uintptr_t saved_end = saved_end_of(frontier.saved_to);
+    auto saved_limit_of = [&](uint32_t saved_to) {
+        return address(out + std::min(saved_to, output.size)) - RNC_FRONTIER_REACH;
+    };
+    uintptr_t saved_limit = saved_limit_of(frontier.saved_to);
     uint32_t left = commands == 0 ? 65536 : commands;
     // Where the command starts, kept in memory: in registers it would
     // crowd out the window itself.
@@ -130,23 +136,25 @@ template <bool Overlapping>
             uint32_t length = take(w, length_entry) + 2;
 
             uint8_t* match = to + run;
-            uintptr_t reach = address(match) + length + RNC_FRONTIER_REACH;
-            bool refused = ((distance_entry | length_entry) & RNC_SLOW) ||
-                           distance > address(match) - address(out);
-            if constexpr (Overlapping) refused |= reach > address(plain_position(w));
+            uint8_t* end = match + length;
+            // The match has to start within the output; as the output lies
+            // higher than any distance, the subtraction cannot wrap.
+            const uint8_t* from = reinterpret_cast<const uint8_t*>(address(match) - distance);
+            bool refused = ((distance_entry | length_entry) & RNC_SLOW) || address(from) < address(out);
+            if constexpr (Overlapping) refused |= address(end) + RNC_FRONTIER_REACH > address(plain_position(w));
             if (refused) [[unlikely]] {
                 break;
             }
-            // Past what is saved lies either what is not saved yet or the
+            // Past the limit lies either what is not saved yet or the
             // output's end.
-            if (reach > saved_end) [[unlikely]] {
-                if (reach > out_end) break;
-                save_for = static_cast<uint32_t>(match + length - out);
+            if (address(end) > saved_limit) [[unlikely]] {
+                if (address(end) + RNC_FRONTIER_REACH > out_end) break;
+                save_for = static_cast<uint32_t>(end - out);
                 break;
             }
             if (run != 0) rnc_copy_literals_over(to, literals, run);
-            rnc_copy_match_over(match, distance, length);
-            to = match + length;
+            rnc_copy_match_over(match, from, distance, length);
+            to = end;
             --left;
             if (count(w) < RNC_LOOKUP_BITS) [[unlikely]]
                 refill(w);
@@ -154,7 +162,7 @@ template <bool Overlapping>
         }
         w = start;
         if (save_for == 0) break;
-        saved_end = saved_end_of(save_rnc_frontier(frontier, out, output.size, save_for));
+        saved_limit = saved_limit_of(save_rnc_frontier(frontier, out, output.size, save_for));
         save_for = 0;
     }
     // The exact way wants a clean window of at least 16 bits.
