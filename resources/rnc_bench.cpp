@@ -249,14 +249,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Medians of several repetitions by default: the machine may be busy.
-    // The repetitions of all rows run in a shuffled order, so that a spell
-    // of load elsewhere falls on every row alike rather than on a few.
+    // Medians of many short repetitions by default: the machine may be
+    // busy. The repetitions of all rows run in a shuffled order, so that a
+    // spell of load elsewhere falls on every row alike rather than on a few.
     // Flags given on the command line come later and win.
     std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=30";
+    char repetitions[] = "--benchmark_repetitions=100";
     char aggregates[] = "--benchmark_report_aggregates_only=true";
-    char min_time[] = "--benchmark_min_time=0.01";
+    char min_time[] = "--benchmark_min_time=0.002";
     char interleaving[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, {repetitions, aggregates, min_time, interleaving});
     int count = static_cast<int>(args.size());
