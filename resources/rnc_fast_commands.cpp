@@ -82,11 +82,20 @@ template <bool Overlapping>
     uint8_t* to = out + output.produced;
     uint8_t* const first_to = to;
     // How far a command may end and write nothing unsaved, nor past the
-    // output's end, so that one check asks both.
+    // output's end.
     auto saved_limit_of = [&](uint32_t saved_to) {
         return address(out + std::min(saved_to, output.size)) - RNC_FRONTIER_REACH;
     };
     uintptr_t saved_limit = saved_limit_of(frontier.saved_to);
+    // In place, how far a command may end and write nothing from the plain
+    // reader's position on. That position only moves up, so one taken
+    // earlier stands in for it until a command reaches that far.
+    auto unread_limit_of = [](const Window& at) { return address(plain_position(at)) - RNC_FRONTIER_REACH; };
+    // Both limits in one, so that one check asks all.
+    auto limit_of = [&](const Window& at) {
+        return Overlapping ? std::min(saved_limit, unread_limit_of(at)) : saved_limit;
+    };
+    uintptr_t limit = limit_of(w);
     uint32_t left = commands == 0 ? 65536 : commands;
     // Where the command starts, kept in memory: in registers it would
     // crowd out the window itself.
@@ -141,16 +150,20 @@ template <bool Overlapping>
             // higher than any distance, the subtraction cannot wrap.
             const uint8_t* from = reinterpret_cast<const uint8_t*>(address(match) - distance);
             bool refused = ((distance_entry | length_entry) & RNC_SLOW) || address(from) < address(out);
-            if constexpr (Overlapping) refused |= address(end) + RNC_FRONTIER_REACH > address(plain_position(w));
             if (refused) [[unlikely]] {
                 break;
             }
-            // Past the limit lies either what is not saved yet or the
-            // output's end.
-            if (address(end) > saved_limit) [[unlikely]] {
+            // Past the limit lies what is not saved yet, the output's end,
+            // or, in place, the packed data still unread, or a limit of
+            // those that has fallen behind.
+            if (address(end) > limit) [[unlikely]] {
+                if (Overlapping && address(end) > unread_limit_of(w)) break;
                 if (address(end) + RNC_FRONTIER_REACH > out_end) break;
-                save_for = static_cast<uint32_t>(end - out);
-                break;
+                if (address(end) > saved_limit) {
+                    save_for = static_cast<uint32_t>(end - out);
+                    break;
+                }
+                limit = limit_of(w);
             }
             if (run != 0) rnc_copy_literals_over(to, literals, run);
             rnc_copy_match_over(match, from, distance, length);
@@ -163,6 +176,7 @@ template <bool Overlapping>
         w = start;
         if (save_for == 0) break;
         saved_limit = saved_limit_of(save_rnc_frontier(frontier, out, output.size, save_for));
+        limit = limit_of(w);
         save_for = 0;
     }
     // The exact way wants a clean window of at least 16 bits.
