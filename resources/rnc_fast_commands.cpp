@@ -169,8 +169,9 @@ template <bool Overlapping>
             rnc_copy_match_over(match, from, distance, length);
             to = end;
             --left;
-            if (count(w) < RNC_LOOKUP_BITS) [[unlikely]]
+            if (count(w) < RNC_LOOKUP_BITS) [[unlikely]] {
                 refill(w);
+            }
             start = w;
         }
         w = start;

@@ -12,7 +12,9 @@
 #include <cstring>
 
 constexpr uint32_t RNC_FRONTIER_REACH = 32;
-constexpr uint32_t RNC_FRONTIER_BLOCK = 4096;  // at least the reach: two blocks hold it
+// At least the reach, so that two blocks hold it; large, so that saving
+// comes once in many commands.
+constexpr uint32_t RNC_FRONTIER_BLOCK = 4096;
 
 struct RncFrontier {
     // By block number, modulo 2: the block the output's end lies in and the
