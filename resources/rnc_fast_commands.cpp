@@ -148,11 +148,12 @@ template <bool Overlapping>
             uint8_t* end = match + length;
             // The match has to start within the output; as the output lies
             // higher than any distance, the subtraction cannot wrap.
-            const uint8_t* from = reinterpret_cast<const uint8_t*>(address(match) - distance);
-            bool refused = ((distance_entry | length_entry) & RNC_SLOW) || address(from) < address(out);
+            bool refused = ((distance_entry | length_entry) & RNC_SLOW) ||
+                           address(match) - distance < address(out);
             if (refused) [[unlikely]] {
                 break;
             }
+            const uint8_t* from = match - distance;
             // Past the limit lies what is not saved yet, the output's end,
             // or, in place, the packed data still unread, or a limit of
             // those that has fallen behind.
