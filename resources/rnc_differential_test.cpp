@@ -17,6 +17,7 @@
 
 #include "resources/rnc.h"
 #include "resources/rnc_bit_writer.h"
+#include "resources/rnc_fast_commands.h"
 #include "resources/rnc_huffman.h"
 #include "resources/rnc_pack.h"
 #include "resources/rnc_plain_oracle.h"
@@ -259,7 +260,20 @@ Bytes random_stream(std::mt19937& random) {
 
 // ---- Tests ----------------------------------------------------------------------
 
-TEST(UnpackerAgainstPlain, PackedFilesAndTheirDamagedForms) {
+// Every test twice: with the fastest loops this processor runs, and with the
+// ones written for any processor.
+class UnpackerAgainstPlain : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { use_plain_rnc_loops(GetParam()); }
+    void TearDown() override { use_plain_rnc_loops(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, UnpackerAgainstPlain, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "PlainLoops" : "FastestLoops");
+                         });
+
+TEST_P(UnpackerAgainstPlain, PackedFilesAndTheirDamagedForms) {
     std::mt19937 random(1313);
     Tally tally;
     for (int round = 0; round < 300; ++round) {
@@ -274,7 +288,7 @@ TEST(UnpackerAgainstPlain, PackedFilesAndTheirDamagedForms) {
     EXPECT_GT(tally.stale, 0);
 }
 
-TEST(UnpackerAgainstPlain, StreamsOfOddTables) {
+TEST_P(UnpackerAgainstPlain, StreamsOfOddTables) {
     std::mt19937 random(4242);
     Tally tally;
     for (int round = 0; round < 3000; ++round) {
@@ -287,7 +301,7 @@ TEST(UnpackerAgainstPlain, StreamsOfOddTables) {
     EXPECT_GT(tally.stale, 50);
 }
 
-TEST(UnpackerAgainstPlain, NoiseBehindAHeader) {
+TEST_P(UnpackerAgainstPlain, NoiseBehindAHeader) {
     std::mt19937 random(99);
     Tally tally;
     for (int round = 0; round < 3000; ++round) {
@@ -306,7 +320,7 @@ TEST(UnpackerAgainstPlain, NoiseBehindAHeader) {
 // a few bytes before, at or after where the stream ends make the last
 // commands fail at every distance from the end; leeways a little too small
 // bring the output up to the packed bytes still unread.
-TEST(UnpackerAgainstPlain, LastCommandsNearTheEdges) {
+TEST_P(UnpackerAgainstPlain, LastCommandsNearTheEdges) {
     std::mt19937 random(2024);
     Tally tally;
     for (int round = 0; round < 12; ++round) {
@@ -332,7 +346,7 @@ TEST(UnpackerAgainstPlain, LastCommandsNearTheEdges) {
 }
 
 // Files too short for a header, without the signature, or cut inside it.
-TEST(UnpackerAgainstPlain, ShortAndForeignSources) {
+TEST_P(UnpackerAgainstPlain, ShortAndForeignSources) {
     std::mt19937 random(7);
     Tally tally;
     Bytes packed;

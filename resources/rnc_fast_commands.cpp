@@ -219,19 +219,26 @@ struct Runs {
     Run in_place;
 };
 
-Runs choose_runs() {
+Runs choose_runs(bool plain) {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("bmi2")) return {run_separate_bmi2, run_in_place_bmi2};
+    if (!plain && __builtin_cpu_supports("bmi2")) return {run_separate_bmi2, run_in_place_bmi2};
 #endif
     return {run_separate, run_in_place};
+}
+
+// Chosen on first use: no order of start-up matters.
+Runs& chosen_runs() {
+    static Runs runs = choose_runs(false);
+    return runs;
 }
 
 }  // namespace
 
 void run_fast_rnc_commands(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_t& commands,
                            RncFrontier& frontier, bool overlapping) {
-    // Chosen once, on first use: no order of start-up matters.
-    static const Runs runs = choose_runs();
+    const Runs& runs = chosen_runs();
     (overlapping ? runs.in_place : runs.separate)(reader, output, codes, commands, frontier);
 }
+
+void use_plain_rnc_loops(bool plain) { chosen_runs() = choose_runs(plain); }

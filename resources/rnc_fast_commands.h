@@ -23,3 +23,7 @@ struct RncOutput {
 // `overlapping`: the packed data lie in the output's buffer.
 void run_fast_rnc_commands(RncBitReader& reader, RncOutput& output, const RncCodes& codes, uint16_t& commands,
                            RncFrontier& frontier, bool overlapping);
+
+// For tests: true runs the loops written for any processor, as on one that
+// lacks BMI2; false, the default, the fastest this processor can run.
+void use_plain_rnc_loops(bool plain);
