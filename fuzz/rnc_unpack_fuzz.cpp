@@ -3,7 +3,7 @@
 // room and the bytes present taken from the input, against the plain
 // unpacker it replaced: the same result and the same bytes in every buffer.
 // Buffers are exactly as large as the call is told, so a read or write
-// beyond them is caught.
+// beyond them is caught. Either kind of loop runs, as the input picks.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +11,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "resources/rnc.h"
+#include "resources/rnc_fast_commands.h"
 #include "resources/rnc_plain_oracle.h"
 
 namespace {
@@ -46,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t room = in.take_u32() % (ROOM_LIMIT + 1);
     const uint32_t wanted = in.take_u32();
     const uint32_t available = uint32_t(std::min<size_t>(in.size, ROOM_LIMIT));
-    const uint32_t present = std::min(wanted, available);
+    // The top bit of the bytes wanted picks the loops written for any
+    // processor; the others, how many bytes are present.
+    const uint32_t present = std::min(wanted & 0x7FFFFFFFu, available);
+    use_plain_rnc_loops(wanted >> 31 != 0);
 
     std::vector<uint8_t> apart, in_place, expected;
     const uint32_t a = unpack_apart(unpack_rnc, in.data, present, room, apart);
