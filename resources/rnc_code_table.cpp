@@ -34,8 +34,9 @@ struct View {
 // place per extra value, each holding the value itself.
 struct Place {
     uint32_t length;
-    uint32_t position;
+    uint32_t position;  // of the first place, where there are several
     uint32_t entry;
+    uint32_t count;  // one, or one per extra value
 };
 
 // The slots behind the first empty one are never reached: it matches any
@@ -50,8 +51,7 @@ struct Place {
 void build_view(const std::array<RncSlot, 16>& slots, View v) {
     constexpr uint8_t NO_SLOT = 16;
     std::array<uint8_t, RNC_LOOKUP_SIZE> owner;  // by index: the slot whose entry it holds
-    std::array<Place, 17> first_places;          // a slot's place, or its first of several
-    std::array<uint32_t, 17> extra_values;       // places a slot has: one per extra value
+    std::array<Place, 17> places;                // by slot
     uint32_t reachable = 0;
     while (reachable < 16 && slots[reachable].length != 0) ++reachable;
     uint32_t count = reachable < 16 ? reachable + 1 : 16;
@@ -60,14 +60,12 @@ void build_view(const std::array<RncSlot, 16>& slots, View v) {
         uint32_t extra = extra_bits_of(slot.symbol);
         uint32_t base = base_of(slot.symbol);
         uint32_t total = slot.length + extra;
-        extra_values[i] = 1;
         if (slot.length > v.bits) {
-            first_places[i] = Place{v.bits, slot.code & ((1u << v.bits) - 1), RNC_SLOW};
+            places[i] = Place{v.bits, slot.code & ((1u << v.bits) - 1), RNC_SLOW, 1};
         } else if (total > v.bits) {
-            first_places[i] = Place{slot.length, slot.code, entry_for(base, slot.length, total) | RNC_EXTRA};
+            places[i] = Place{slot.length, slot.code, entry_for(base, slot.length, total) | RNC_EXTRA, 1};
         } else {
-            first_places[i] = Place{total, slot.code, entry_for(base, total, total)};
-            extra_values[i] = 1u << extra;
+            places[i] = Place{total, slot.code, entry_for(base, total, total), 1u << extra};
         }
     }
     v.lookup[0] = RNC_SLOW;
@@ -79,11 +77,11 @@ void build_view(const std::array<RncSlot, 16>& slots, View v) {
             std::memcpy(owner.data() + half, owner.data(), half);
         }
         for (uint32_t i = 0; i < count; ++i) {
-            const Place& place = first_places[i];
+            const Place& place = places[i];
             if (place.length != length) continue;
             // Extra value e stands above the code's own bits and adds e.
             uint32_t code_length = slots[i].length;
-            for (uint32_t e = 0; e < extra_values[i]; ++e) {
+            for (uint32_t e = 0; e < place.count; ++e) {
                 uint32_t position = place.position | e << code_length;
                 if (owner[position] < i) continue;
                 owner[position] = static_cast<uint8_t>(i);
