@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/path_entry.h"
 #include "host/start.h"
 #include "host/session.h"

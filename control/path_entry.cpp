@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "control/installer_state.h"
-#include "control/messages.h"
+#include "state/installer_state.h"
+#include "state/messages.h"
 #include "files/file_services.h"
 #include "input/platform_input.h"
 #include "screen/font.h"

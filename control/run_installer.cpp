@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "control/run_installer.h"
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/language_screen.h"
-#include "control/messages.h"
+#include "state/messages.h"
 #include "control/path_entry.h"
 #include "control/platform_session.h"
 #include "control/state_machine.h"

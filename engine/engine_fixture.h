@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "control/installer_state.h"
-#include "control/messages.h"
+#include "state/installer_state.h"
+#include "state/messages.h"
 #include "engine/critical_error_handler.h"
 #include "engine/install_entry.h"
 #include "engine/manifest.h"

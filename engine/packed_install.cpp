@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "control/installer_state.h"
-#include "control/messages.h"
+#include "state/installer_state.h"
+#include "state/messages.h"
 #include "engine/disk_space.h"
 #include "engine/file_bars.h"
 #include "engine/install_report.h"

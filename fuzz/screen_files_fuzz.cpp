@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "control/display.h"
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/language_screen.h"
 #include "control/state_machine.h"
 #include "fuzz/fuzz_input.h"

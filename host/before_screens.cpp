@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "files/platform_files.h"
 #include "host/frontend.h"
 #include "host/start_up_record.h"

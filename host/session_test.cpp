@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/platform_session.h"
 #include "host/start.h"
 #include "host/key_buffer.h"

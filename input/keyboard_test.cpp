@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "host/start.h"
 #include "host/key_buffer.h"
 

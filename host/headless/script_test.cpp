@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/platform_session.h"
 #include "host/display_surface.h"
 #include "host/start.h"

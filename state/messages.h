@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 
 struct MessagePair {
     const char* text[2];  // English, French

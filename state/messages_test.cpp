@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "control/messages.h"
+#include "state/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "control/messages.h"
+#include "state/messages.h"
 
 // Stored exactly as the original shows them, blanks and misspellings included.
 const MessagePair MSG_ENTER_PATH = {{"PLEASE ENTER INSTALL PATH", "SPECIFIEZ LE CHEMIN D'INSTALLATION"}};

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 
 #include <cstring>
 
-#include "control/messages.h"
+#include "state/messages.h"
 
 uint8_t InstallState = 0;
 const char* error_message = MSG_BAD_PATH.text[LANGUAGE_ENGLISH];
