@@ -66,12 +66,6 @@ void validate_install_path() {
 
 }  // namespace
 
-bool path_field_takes(char character) { return character >= 32 && character <= 122; }
-
-void to_upper_char(char& character) {
-    if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
-}
-
 bool edit_line(std::span<char> buffer, const char* prompt, uint32_t length) {
     Field field = {length, 0, CHAR_PIXELS * length};
     present_frame();

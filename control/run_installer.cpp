@@ -4,7 +4,7 @@
 #include "state/installer_state.h"
 #include "control/language_screen.h"
 #include "state/messages.h"
-#include "control/path_entry.h"
+#include "state/path_field.h"
 #include "control/platform_session.h"
 #include "control/state_machine.h"
 #include "engine/critical_error_handler.h"

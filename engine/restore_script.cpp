@@ -6,7 +6,7 @@
 
 #include "state/installer_state.h"
 #include "state/messages.h"
-#include "control/path_entry.h"
+#include "state/path_field.h"
 #include "engine/disk_space.h"
 #include "engine/install_report.h"
 #include "engine/manifest.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "control/path_entry.h"
+#include "state/path_field.h"
 #include "host/files/setting_text.h"
 
 std::string untypable_reason(const std::string& path) {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "control/path_entry.h"
+#include "state/path_field.h"
 
 namespace {
 
