@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "resources/rnc.h"
+#include "rnc/rnc.h"
 #include "screen/font.h"
 #include "screen/video.h"
 #include "tools/mkdemo/demo_world.h"

@@ -27,7 +27,7 @@
 #include "host/headless/script.h"
 #include "input/mouse.h"
 #include "resources/resource_list.h"
-#include "resources/rnc_pack.h"
+#include "rnc/rnc_pack.h"
 #include "screen/video.h"
 
 // Manifest entries the tests install.

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "resources/rnc.h"
-#include "resources/rnc_pack.h"
+#include "rnc/rnc.h"
+#include "rnc/rnc_pack.h"
 #include "tools/mkdemo/data_disk.h"
 #include "tools/mkdemo/demo_file.h"
 #include "tools/mkdemo/screen_files.h"

@@ -6,9 +6,9 @@
 #pragma once
 #include <cstdint>
 
-#include "resources/rnc_bit_reader.h"
-#include "resources/rnc_code_table.h"
-#include "resources/rnc_frontier.h"
+#include "rnc/rnc_bit_reader.h"
+#include "rnc/rnc_code_table.h"
+#include "rnc/rnc_frontier.h"
 
 struct RncOutput {
     uint8_t* data;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "resources/rnc.h"
+#include "rnc/rnc.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "resources/rnc_bit_writer.h"
-#include "resources/rnc_test_streams.h"
+#include "rnc/rnc_bit_writer.h"
+#include "rnc/rnc_test_streams.h"
 
 namespace {
 

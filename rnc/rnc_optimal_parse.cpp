@@ -3,9 +3,9 @@
 #include <array>
 #include <bit>
 
-#include "resources/rnc_commands.h"
-#include "resources/rnc_huffman.h"
-#include "resources/rnc_match_finder.h"
+#include "rnc/rnc_commands.h"
+#include "rnc/rnc_huffman.h"
+#include "rnc/rnc_match_finder.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "resources/rnc.h"
+#include "rnc/rnc.h"
 
 #include <cstring>
 
-#include "resources/rnc_bit_reader.h"
-#include "resources/rnc_code_table.h"
-#include "resources/rnc_copy.h"
-#include "resources/rnc_fast_commands.h"
-#include "resources/rnc_frontier.h"
+#include "rnc/rnc_bit_reader.h"
+#include "rnc/rnc_code_table.h"
+#include "rnc/rnc_copy.h"
+#include "rnc/rnc_fast_commands.h"
+#include "rnc/rnc_frontier.h"
 
 namespace {
 

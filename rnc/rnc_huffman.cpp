@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "resources/rnc_huffman.h"
+#include "rnc/rnc_huffman.h"
 
 #include <algorithm>
 

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "resources/rnc.h"
-#include "resources/rnc_bit_writer.h"
-#include "resources/rnc_fast_commands.h"
-#include "resources/rnc_huffman.h"
-#include "resources/rnc_pack.h"
-#include "resources/rnc_plain_oracle.h"
-#include "resources/rnc_test_streams.h"
+#include "rnc/rnc.h"
+#include "rnc/rnc_bit_writer.h"
+#include "rnc/rnc_fast_commands.h"
+#include "rnc/rnc_huffman.h"
+#include "rnc/rnc_pack.h"
+#include "rnc/rnc_test_oracle.h"
+#include "rnc/rnc_test_streams.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "resources/rnc_pack.h"
+#include "rnc/rnc_pack.h"
 
 #include <array>
 #include <bit>
 
-#include "resources/rnc.h"
-#include "resources/rnc_bit_writer.h"
-#include "resources/rnc_commands.h"
-#include "resources/rnc_huffman.h"
+#include "rnc/rnc.h"
+#include "rnc/rnc_bit_writer.h"
+#include "rnc/rnc_commands.h"
+#include "rnc/rnc_huffman.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "resources/rnc_bit_writer.h"
+#include "rnc/rnc_bit_writer.h"
 
 #include <algorithm>
 

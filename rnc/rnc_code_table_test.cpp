@@ -3,7 +3,7 @@
 // that is not RNC_SLOW must give the value and take the bits the slots
 // themselves give, whatever bits follow; RNC_SLOW only where a code too long
 // for the lookup, or no code at all, comes first.
-#include "resources/rnc_code_table.h"
+#include "rnc/rnc_code_table.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "resources/rnc_bit_writer.h"
+#include "rnc/rnc_bit_writer.h"
 
 namespace {
 

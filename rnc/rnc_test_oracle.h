@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "resources/rnc.h"
+#include "rnc/rnc.h"
 
 namespace plain {
 

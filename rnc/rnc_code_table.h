@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "resources/rnc_bit_reader.h"
+#include "rnc/rnc_bit_reader.h"
 
 struct RncSlot {
     uint16_t mask;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "resources/rnc_pack.h"
+#include "rnc/rnc_pack.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "resources/rnc.h"
-#include "resources/rnc_huffman.h"
+#include "rnc/rnc.h"
+#include "rnc/rnc_huffman.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "resources/rnc_match_finder.h"
+#include "rnc/rnc_match_finder.h"
 
 #include <algorithm>
 
-#include "resources/rnc_commands.h"
+#include "rnc/rnc_commands.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "resources/rnc_code_table.h"
+#include "rnc/rnc_code_table.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "resources/rnc_fast_commands.h"
+#include "rnc/rnc_fast_commands.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "resources/rnc_copy.h"
+#include "rnc/rnc_copy.h"
 
 namespace {
 
