@@ -26,7 +26,7 @@ for room in $rooms; do
     hits=$(grep -nE "#include *\"host/$room/" "$file" | sed "s#^#$file:#")
     [ -z "$hits" ] && continue
     case "$file" in
-      host/start.cpp) hits=$(printf '%s\n' "$hits" | grep -v "\"host/$room/frontend\.h\"") ;;
+      host/frontend_choice.cpp) hits=$(printf '%s\n' "$hits" | grep -v "\"host/$room/frontend\.h\"") ;;
       *_test.cpp | *_fixture.h | fuzz/*) [ "$room" = headless ] && hits= ;;
     esac
     if [ -n "$hits" ]; then

@@ -21,7 +21,7 @@
 
 #include "rnc/rnc.h"
 #include "screen/font.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 #include "tools/mkdemo/demo_world.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include "files/file_services.h"
 #include "input/platform_input.h"
 #include "screen/font.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "screen/palette.h"
 #include "screen/pointer.h"
 #include "screen/sprite.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "screen/pointer.h"
 #include "screen/shapes.h"
 #include "screen/sprite.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "state/installer_state.h"
 #include "state/messages.h"
-#include "host/display_surface.h"
+#include "host/screen_surface.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/manifest.h"
 #include "engine/path_text.h"
 #include "files/file_services.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 void install_directory_entry() {
     const InstallEntry& entry = InstallManifest[entry_index];

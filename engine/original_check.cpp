@@ -7,7 +7,7 @@
 #include "engine/restore_script.h"
 #include "files/file_services.h"
 #include "screen/shapes.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 

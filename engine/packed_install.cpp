@@ -12,7 +12,7 @@
 #include "files/file_services.h"
 #include "resources/resource_list.h"
 #include "rnc/rnc.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/transfer_sizes.h"
 #include "files/file_services.h"
 #include "resources/resource_list.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/data_disk.h"
+#include "host/data_disk_search.h"
 #include "host/files/setting_text.h"
 
 int host_refuse_argument(const char* argument) {

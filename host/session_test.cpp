@@ -13,7 +13,7 @@
 
 #include "state/installer_state.h"
 #include "control/platform_session.h"
-#include "host/start.h"
+#include "host/frontend_choice.h"
 #include "host/key_buffer.h"
 #include "input/platform_input.h"
 #include "screen/platform_display.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "state/installer_state.h"
-#include "host/start.h"
+#include "host/frontend_choice.h"
 #include "host/key_buffer.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/data_disk.h"
+#include "host/data_disk_search.h"
 
 #include <dirent.h>
 #include <pwd.h>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/display_surface.h"
+#include "host/screen_surface.h"
 
 #include <cstring>
 
-#include "host/before_screens.h"
+#include "host/screens_opening.h"
 #include "host/frontend.h"
 #include "screen/platform_display.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/before_screens.h"
+#include "host/screens_opening.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include "state/installer_state.h"
 #include "files/platform_files.h"
 #include "host/frontend.h"
-#include "host/start_up_record.h"
+#include "host/console_record.h"
 
 namespace {
 

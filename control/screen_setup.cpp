@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "control/display.h"
+#include "control/screen_setup.h"
 
 #include <cstdio>
 
@@ -7,7 +7,7 @@
 #include "input/mouse.h"
 #include "resources/resource_list.h"
 #include "screen/sprite.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 bool open_display() {
     screen_width = 320;

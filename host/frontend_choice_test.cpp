@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/start.h"
+#include "host/frontend_choice.h"
 
 #include <stdlib.h>
 #include <unistd.h>

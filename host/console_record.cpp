@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/start_up_record.h"
+#include "host/console_record.h"
 
 #include <unistd.h>
 

@@ -5,17 +5,17 @@
 #include <string>
 
 #include "host/batch/frontend.h"
-#include "host/before_screens.h"
-#include "host/display_surface.h"
+#include "host/screens_opening.h"
+#include "host/screen_surface.h"
 #include "host/files/setting_text.h"
-#include "host/files/start.h"
+#include "host/files/settings.h"
 #include "host/frontend.h"
 #include "host/headless/frontend.h"
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
 #include "host/record/record_keeper.h"
 #include "host/session.h"
-#include "host/start.h"
+#include "host/frontend_choice.h"
 #include "host/window/frontend.h"
 
 namespace {

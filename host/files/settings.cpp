@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/files/start.h"
+#include "host/files/settings.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The data disk looked for under mount points given as a list of roots.
-#include "host/data_disk.h"
+#include "host/data_disk_search.h"
 
 #include <unistd.h>
 
