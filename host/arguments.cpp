@@ -68,7 +68,7 @@ int look_at(const char* word) {
     return stat(word, &st) == 0 ? 0 : errno;
 }
 
-int take_disk(char* word, InstallArguments* out) {
+int take_disk(const char* word, InstallArguments* out) {
     if (out->disk != nullptr)
         return refuse(word, std::string("a second data disk, after ") + printable(out->disk) + "; give one");
     out->disk = word;
