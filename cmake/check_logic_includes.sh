@@ -13,7 +13,7 @@ if [ -n "$bad" ]; then
 fi
 echo "logic is free of host headers"
 
-sources=$(find state control engine files screen resources rnc input host tools programs fuzz \
+sources=$(find state control engine files screen resources rnc input host tools programs fuzz testing \
   -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
 rooms=$(ls host/*/frontend.h 2>/dev/null | sed 's#^host/##; s#/frontend\.h$##')
 if [ -z "$rooms" ]; then

@@ -7,7 +7,7 @@
 #include "host/headless/script.h"
 #include "host/mouse_driver.h"
 #include "screen/palette.h"
-#include "screen/screen_fixture.h"
+#include "testing/screen_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host/mouse_driver.h"
-#include "screen/screen_fixture.h"
+#include "testing/screen_fixture.h"
 
 namespace {
 
