@@ -303,7 +303,17 @@ void pointer_moved(int16_t x, int16_t y) { sdl_window_warp(x, y); }
 }  // namespace
 
 const Frontend WINDOW_FRONTEND = {
-    "sdl",           start,           stop,     reset,         step_begun,         step_ended,
-    frame_presented, before_key_test, wait_key, pointer_moved, video_mode_changed, installer_exit_status,
-    alert,
+    .name = "sdl",
+    .start = start,
+    .stop = stop,
+    .reset = reset,
+    .step_begun = step_begun,
+    .step_ended = step_ended,
+    .frame_presented = frame_presented,
+    .before_key_test = before_key_test,
+    .wait_key = wait_key,
+    .pointer_moved = pointer_moved,
+    .video_mode_changed = video_mode_changed,
+    .exit_status = installer_exit_status,
+    .alert = alert,
 };
