@@ -8,6 +8,7 @@
 
 #include "state/installer_state.h"
 #include "control/language_screen.h"
+#include "engine/entry_names.h"
 #include "engine/manifest.h"
 #include "host/batch/install_place.h"
 #include "host/batch/progress.h"
@@ -40,7 +41,7 @@ uint32_t originals_before = 0;
 uint16_t entries_in_run() {
     uint16_t count = 0;
     for (uint16_t i = 0; i < MANIFEST_ENTRY_COUNT && !is_end_marker(InstallManifest[i]); ++i) {
-        if (i == ENGLISH_ONLY_FIRST && choices.language == LANGUAGE_FRENCH) i = FRENCH_ONLY_FIRST;
+        i = entry_in_language(i, choices.language);
         if (is_end_marker(InstallManifest[i])) break;
         ++count;
     }
@@ -119,11 +120,8 @@ const char* entry_action(uint16_t index) {
 }
 
 void print_entry_installed(uint16_t index) {
-    char name[INSTALL_DIR_SIZE] = {};
-    const std::string source = source_text(InstallManifest[index]);
-    source.copy(name, sizeof name - 1);
-    to_backslashes(name);
-    entry_display_name(name, InstallManifest[index]);
+    char name[INSTALL_DIR_SIZE];
+    entry_shown_name(index, name);
     std::string shown = name;
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
     ++installed;
