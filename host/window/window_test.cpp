@@ -416,10 +416,11 @@ protected:
     // Pixels of the window's picture that differ from a 320 x 200 reference
     // (sampled at the middle of each screen pixel); waits a little for the
     // window to catch up with the installer.
-    uint32_t picture_mismatches(const std::string& name, const WindowPlace& place,
-                                const Picture& reference) const {
+    // With until_equal, it waits for as long as the picture differs.
+    uint32_t picture_mismatches(const std::string& name, const WindowPlace& place, const Picture& reference,
+                                bool until_equal = false) const {
         uint32_t wrong = 0;
-        for (int attempt = 0; attempt < 20; ++attempt) {
+        for (int attempt = 0; until_equal || attempt < 20; ++attempt) {
             const Picture shot = screenshot(name);
             if (shot.w != SCREEN_W || shot.h != SCREEN_H) return PICTURE_WIDTH * PICTURE_HEIGHT;
             const PictureRect rect = picture_in(place);
@@ -619,6 +620,56 @@ TEST_F(SdlWindow, FrenchInstallationWithRealMouseAndKeys) {
     // The disk makes both figures vary by a tenth from run to run; what this
     // catches is a window that holds the installer up frame after frame.
     EXPECT_LT(window_install_ms, headless_install_ms * 1.5 + 100.0);
+}
+
+// Lines for the installer's test pad (see host/window/test_pad.h), one a poll.
+void play_pad(const fs::path& file, const Strings& lines) {
+    std::ofstream out(file, std::ios::app);
+    for (const std::string& line : lines) out << line << "\n";
+}
+
+// A French installation by the pad alone, plugged in while the installer
+// runs and plugged in again half-way: the stick takes the pointer to a
+// corner, the D-pad frames the French flag, A confirms it and the path, B
+// leaves the end screen.
+TEST_F(SdlWindow, FrenchInstallationByTheGamePadAlone) {
+    const fs::path reference_world = make_world("headless");
+    ASSERT_EQ(run_headless(reference_world,
+                           "mouse 0 398\nwait 2\nsnap corner.png\nkey F\nkey ENTER\n"
+                           "until STATE_PATH_ENTRY\nwait 1\nkey ENTER\nuntil STATE_FINISHED\n"
+                           "key ESC\n"),
+              0)
+        << trace_text();
+    Picture corner;
+    ASSERT_TRUE(read_png((reference_world / "disk" / "corner.png").string(), &corner));
+
+    const fs::path world = make_world("window");
+    const fs::path pad = world / "pad.txt";
+    std::ofstream(pad).close();
+    start_installer(world, {"KEST_TEST_PAD=" + pad.string()});
+    const std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << window_missing_;
+    const WindowPlace place = wait_window_size(id, 960, 720);
+    ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+    // A pad speaks to the window that has the keyboard's focus.
+    display_.xdotool({"windowfocus", id});
+
+    play_pad(pad, {"attach", "axis leftx -32768", "axis lefty 32767"});
+    EXPECT_EQ(picture_mismatches("corner", place, corner, true), 0u) << "the pointer pushed into the corner";
+    play_pad(pad, {"axis leftx 0", "axis lefty 0", "button dpright 1", "button dpright 0", "detach", "attach",
+                   "button a 1", "button a 0"});
+    ASSERT_NE(wait_trace("next STATE_PATH_ENTRY"), Clock::time_point{}) << trace_text();
+    play_pad(pad, {"button a 1", "button a 0"});
+    ASSERT_NE(wait_trace("next STATE_FINISHED", 120000), Clock::time_point{}) << trace_text();
+    play_pad(pad, {"button b 1", "button b 0"});
+    ASSERT_EQ(finish_installer(60000), 0);
+    const std::string trace = trace_text();
+    EXPECT_NE(trace.find("state STATE_CHOOSE_LANGUAGE next STATE_CHOOSE_LANGUAGE entry 0 count 0 key 33\n"),
+              std::string::npos)
+        << "the D-pad's F";
+    EXPECT_NE(trace.find("end complete 1"), std::string::npos) << trace;
+    EXPECT_TRUE(tree_of(world / "c") == tree_of(reference_world / "c"))
+        << "the pad's run installed other files than the French headless run";
 }
 
 struct HostChoiceCase {
