@@ -5,7 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -43,19 +43,20 @@ void detach() {
 }
 
 void carry_out(const std::string& line) {
-    char word[32] = {};
-    char name[32] = {};
+    std::istringstream fields(line);
+    std::string word;
+    std::string name;
     int value = 0;
-    const int got = std::sscanf(line.c_str(), "%31s %31s %d", word, name, &value);
-    if (got >= 1 && std::strcmp(word, "attach") == 0) attach();
-    if (got >= 1 && std::strcmp(word, "detach") == 0) detach();
-    if (got < 3 || joystick == nullptr) return;
-    if (std::strcmp(word, "button") == 0) {
-        const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name);
+    fields >> word;
+    if (word == "attach") attach();
+    if (word == "detach") detach();
+    if (!(fields >> name >> value) || joystick == nullptr) return;
+    if (word == "button") {
+        const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
         if (button != SDL_CONTROLLER_BUTTON_INVALID)
             SDL_JoystickSetVirtualButton(joystick, button, value != 0 ? SDL_PRESSED : SDL_RELEASED);
-    } else if (std::strcmp(word, "axis") == 0) {
-        const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name);
+    } else if (word == "axis") {
+        const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name.c_str());
         if (axis != SDL_CONTROLLER_AXIS_INVALID)
             SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(value));
     }
@@ -82,7 +83,7 @@ void test_pad_poll() {
             partial.append(buf, got);
         }
     }
-    std::fclose(in);
+    (void)std::fclose(in);  // only read
     // One line a poll: a pad attached is opened by the events of this poll,
     // before the next line presses its buttons.
     const size_t end = partial.find('\n');
