@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-constexpr const char* DEFAULT_INSTALL_DIR = "C:\\KEST";
-constexpr uint32_t PATH_MAX_CHARS = 350;
+#include "state/path_field.h"
+
 constexpr uint32_t PATH_VISIBLE_CHARS = 24;
 // Where the field's text starts, in layout units, and a character's size in pixels.
 constexpr uint16_t PATH_FIELD_X = 216;
@@ -22,7 +22,3 @@ void enter_install_path();
 // filled, under the prompt, until Enter. False when the program was asked to
 // end instead.
 bool edit_line(std::span<char> buffer, const char* prompt, uint32_t length);
-void to_upper_char(char& character);
-// Whether the editor stores this character (after to_upper_char); it drops
-// every other one but Backspace and Enter.
-bool path_field_takes(char character);

@@ -10,7 +10,7 @@
 
 #include "control/installer_state.h"
 #include "control/platform_session.h"
-#include "host/display_surface.h"
+#include "host/screen_surface.h"
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
 #include "host/session.h"
