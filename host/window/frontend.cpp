@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/platform_session.h"
 #include "host/screen_surface.h"
 #include "host/key_buffer.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/path_entry.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/path_entry.h"
 #include "input/keyboard.h"
 
