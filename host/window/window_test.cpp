@@ -737,7 +737,9 @@ TEST_F(SdlWindow, AWaylandDisplayWithoutASeatGivesWayToX11) {
     const std::string refused = run_output({KEST_INSTALL_BIN}, child_env(alone), &status,
                                            (world / "disk").string(), true);
     EXPECT_EQ(status, 2) << refused;
-    EXPECT_EQ(refused, "KEST_HOST=sdl: no display to open a window on (the Wayland display offers no wl_seat)\n");
+    EXPECT_EQ(
+        refused,
+        "kest-install: KEST_HOST=sdl: no display to open a window on (the Wayland display offers no wl_seat)\n");
 }
 
 // The CPU time the installer's process has used, in clock ticks.
