@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/disk_image/mounted_image.h"
+#include "host/files/drives.h"
 #include "host/files/paths.h"
 #include "host/files/setting_text.h"
 
@@ -90,6 +92,16 @@ std::string listed(const std::vector<std::string>& items, const char* last_joint
 // Why no data disk was taken, said when the start fails for the missing files.
 std::string missing_disk_line;
 
+// An image of the data disk stays where it is: the process keeps its
+// directory, and the file layer finds the disk's files in the image.
+int enter_image(const char* path) {
+    std::string why;
+    const std::string absolute = absolute_host_path(path);
+    if (mount_disk_image(absolute, &why)) return 0;
+    std::fprintf(stderr, "kest-install: %s: %s\n", printable(path).c_str(), why.c_str());
+    return 2;
+}
+
 int refuse_disk(const char* value, const char* why) {
     std::fprintf(stderr, "%s\n", setting_refusal("KEST_DISK", value, why).c_str());
     return 2;
@@ -135,6 +147,7 @@ int host_enter_data_disk() {
         struct stat st;
         if (stat(disk, &st) != 0)
             return refuse_disk(disk, errno == ENOENT ? "no such directory" : std::strerror(errno));
+        if (S_ISREG(st.st_mode)) return enter_image(disk);
         if (!S_ISDIR(st.st_mode)) return refuse_disk(disk, "not a directory");
         if (chdir(disk) != 0) return refuse_disk(disk, std::strerror(errno));
         return 0;
