@@ -212,8 +212,9 @@ bool open_archive_volume(const ByteSource& source, ImageVolume* volume, std::vec
         stop_reading(&r);
         return false;
     }
-    const int format = archive_format(r.handle);
-    volume->kind = (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP ? "zip archive" : "ISO 9660 image";
+    std::array<uint8_t, 2> head{};
+    volume->kind = source_read(source, 0, head) && head[0] == 'P' && head[1] == 'K' ? "zip archive"
+                                                                                    : "ISO 9660 image";
     std::vector<std::string> parts;
     std::vector<uint8_t> start;
     bool ok = true;

@@ -53,9 +53,15 @@ FatVerdict lay_out(const Parameters& p, uint64_t image_bytes, FatLayout* out, st
         *why = "the boot sector leaves no room for data";
         return FAT_DAMAGED;
     }
-    out->bits = clusters < 4085 ? 12 : clusters < 65525 ? 16 : 32;
-    if (out->bits == 32 && (clusters > 0x0FFFFFF5 || p.root_entries != 0 || !p.fat32_fields)) {
-        *why = "a broken boot sector (a FAT32 volume without FAT32 fields)";
+    // As Linux and mtools tell them: FAT32 by its fields, FAT12 from FAT16 by
+    // the count of clusters.
+    out->bits = p.fat32_fields ? 32 : clusters < 4085 ? 12 : 16;
+    if (out->bits == 32 && clusters > 0x0FFFFFF5) {
+        *why = "a broken boot sector (more clusters than FAT32 can number)";
+        return FAT_DAMAGED;
+    }
+    if (out->bits == 16 && clusters >= 65525) {
+        *why = "a broken boot sector (more clusters than FAT16 can number)";
         return FAT_DAMAGED;
     }
     if (out->bits != 32 && p.root_entries == 0) {
@@ -90,19 +96,20 @@ FatVerdict lay_out(const Parameters& p, uint64_t image_bytes, FatLayout* out, st
     return FAT_FOUND;
 }
 
-// The DOS 1 floppies (and the common ones after them), by media byte and size.
+// The DOS 1 floppies, by media byte: 160, 180, 320 and 360 KiB. Every later
+// format came with a parameter block.
 struct Floppy {
     uint8_t media;
     uint32_t sectors, sectors_per_cluster, root_entries, fat_sectors;
 };
-// clang-format off
-constexpr std::array<Floppy, 8> FLOPPIES = {{
-    {0xFE, 320, 1, 64, 1},    {0xFC, 360, 1, 64, 2},    {0xFF, 640, 2, 112, 1},   {0xFD, 720, 2, 112, 2},
-    {0xF9, 1440, 2, 112, 3},  {0xF9, 2400, 1, 224, 7},  {0xF0, 2880, 1, 224, 9},  {0xF0, 5760, 2, 240, 9},
+constexpr std::array<Floppy, 4> FLOPPIES = {{
+    {0xFE, 320, 1, 64, 1},
+    {0xFC, 360, 1, 64, 2},
+    {0xFF, 640, 2, 112, 1},
+    {0xFD, 720, 2, 112, 2},
 }};
-// clang-format on
 
-// The largest floppy of this media byte that the image holds.
+// The floppy of this media byte, when the image holds it.
 bool floppy_parameters(uint8_t media, uint64_t image_bytes, Parameters* p) {
     const Floppy* best = nullptr;
     for (const Floppy& f : FLOPPIES)

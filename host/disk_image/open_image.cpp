@@ -51,7 +51,7 @@ bool open_archive(const ByteSource& source, ImageVolume* volume, std::string* wh
         *why = inner + " in the " + outer + ": " + *why;
         return false;
     }
-    volume->kind += " (" + inner + " in a " + outer + ")";
+    volume->kind += " (" + inner + " in the " + outer + ")";
     return true;
 }
 
