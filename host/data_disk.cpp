@@ -92,19 +92,17 @@ std::string listed(const std::vector<std::string>& items, const char* last_joint
 // Why no data disk was taken, said when the start fails for the missing files.
 std::string missing_disk_line;
 
+int refuse_disk(const char* value, const char* why) {
+    std::fprintf(stderr, "%s\n", setting_refusal("KEST_DISK", value, why).c_str());
+    return 2;
+}
+
 // An image of the data disk stays where it is: the process keeps its
 // directory, and the file layer finds the disk's files in the image.
 int enter_image(const char* path) {
     std::string why;
-    const std::string absolute = absolute_host_path(path);
-    if (mount_disk_image(absolute, &why)) return 0;
-    std::fprintf(stderr, "kest-install: %s: %s\n", printable(path).c_str(), why.c_str());
-    return 2;
-}
-
-int refuse_disk(const char* value, const char* why) {
-    std::fprintf(stderr, "%s\n", setting_refusal("KEST_DISK", value, why).c_str());
-    return 2;
+    if (mount_disk_image(absolute_host_path(path), &why)) return 0;
+    return refuse_disk(path, why.c_str());
 }
 
 }  // namespace

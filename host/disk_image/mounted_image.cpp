@@ -20,6 +20,7 @@ struct Mount {
     int fd = -1;
     int bin_fd = -1;
     ImageVolume volume;
+    std::string disk_dir;  // the data disk's folder
     std::optional<std::string> current;
     std::array<std::optional<ImageStream>, STREAM_COUNT> streams;
 };
@@ -48,7 +49,8 @@ bool mount_disk_image(const std::string& path, std::string* why) {
     }
     mount.path = path;
     const uint32_t folder = data_disk_folder(mount.volume);
-    mount.current = folder == ROOT_NODE ? path : path + "/" + mount.volume.nodes[folder].name;
+    mount.disk_dir = folder == ROOT_NODE ? path : path + "/" + mount.volume.nodes[folder].name;
+    mount.current = mount.disk_dir;
     return true;
 }
 
@@ -56,6 +58,7 @@ void unmount_disk_image() {
     close_all_image_streams();
     close_descriptors();
     mount.path.clear();
+    mount.disk_dir.clear();
     mount.volume = ImageVolume{};
     mount.current.reset();
 }
@@ -82,6 +85,8 @@ bool image_lookup(const std::string& path, uint32_t* node, std::string* found) {
     }
     return true;
 }
+
+const std::string& image_data_disk_directory() { return mount.disk_dir; }
 
 const std::string* image_current_directory() { return mount.current ? &*mount.current : nullptr; }
 

@@ -21,6 +21,8 @@ const ImageVolume* mounted_volume();
 bool image_lookup(const std::string& path, uint32_t* node, std::string* found);
 // The image's path, when `path` is it; for the walker of the file layer.
 bool is_image_path(const std::string& path);
+// The data disk's folder in the mounted image, as a host path.
+const std::string& image_data_disk_directory();
 // The current directory inside the image, or nullptr when it is a host one.
 const std::string* image_current_directory();
 void set_image_current_directory(const std::string& path);
