@@ -292,7 +292,7 @@ void image_seeds(const fs::path& scratch, const fs::path& data) {
             dos1[512] = 0xFE;
             seed("fat_image", "fat12-dos1", sparse_image(dos1, 512));
             // The volume as the first partition of a disk.
-            Bytes disk(63 * 512, 0);
+            Bytes disk(size_t{63} * 512, 0);
             const uint8_t entry[16] = {0x80, 0, 0, 0, 0x01, 0, 0, 0, 63, 0, 0, 0, 0x40, 0x01, 0, 0};
             std::copy(entry, entry + 16, disk.begin() + 446);
             disk[510] = 0x55;

@@ -201,20 +201,19 @@ TEST_F(FromImage, ADamagedImageIsRefusedInOneLineBeforeAnythingIsWritten) {
     const Bytes zip = read_bytes(dir / "disk.zip");
     Bytes broken_zip = zip;
     for (size_t i = zip.size() / 3; i < zip.size() / 3 + 64; ++i) broken_zip[i] ^= 0xA5;
+    const Bytes iso = read_bytes(dir / "disk.iso");
+    const std::string cue = "FILE \"lost.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
     const std::map<std::string, Bytes> damaged = {
         {"notes.txt", {'n', 'o', 't', 'e', 's', '\n'}},
         {"loop.img", looping},
-        {"cut.img", Bytes(floppy.begin(), floppy.begin() + 700 * 1024)},
+        {"cut.img", Bytes(floppy.begin(), floppy.begin() + 716800)},
         {"broken.zip", broken_zip},
-        {"cut.iso", Bytes(18 * 2048, 0)},
-        {"lost.cue", Bytes{}},
+        {"cut.iso", Bytes(iso.begin(), iso.begin() + 81920)},
+        {"lost.cue", Bytes(cue.begin(), cue.end())},
     };
     const fs::path bad = dir / "bad";
     fs::create_directories(bad);
     for (const auto& [name, bytes] : damaged) write_bytes(bad / name, bytes);
-    std::ofstream(bad / "lost.cue") << "FILE \"lost.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
-    const Bytes iso = read_bytes(dir / "disk.iso");
-    write_bytes(bad / "cut.iso", Bytes(iso.begin(), iso.begin() + 40 * 2048));
     const auto before = tree_of(world / "c");
     for (const auto& [name, bytes] : damaged) {
         const Outcome o = install(bad / name, dir / "home");

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr uint32_t BOOT_BYTES = 512;
+constexpr size_t BOOT_BYTES = 512;
 
 uint16_t u16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 uint32_t u32(std::span<const uint8_t> b, size_t at) {

@@ -101,7 +101,7 @@ protected:
     }
 
     fs::path fat(const std::string& name, uint32_t kib, const std::string& options) {
-        const fs::path image = dir / name;
+        fs::path image = dir / name;
         EXPECT_TRUE(make_fat(image, kib, options, {tree / "DATA", tree / "datadisk"})) << name;
         return image;
     }
@@ -140,7 +140,7 @@ TEST_F(Images, EveryFloppySizeAndLargerVolumesReadAlike) {
 TEST_F(Images, APartitionTrailingBytesAndDosOneDisksAreFound) {
     // The volume as the first partition of a disk with a master boot record.
     const Bytes volume = read_bytes(fat("volume.img", 8192, "-F 16 -s 2"));
-    Bytes disk(2048 * 512, 0);
+    Bytes disk(size_t{2048} * 512, 0);
     const uint8_t empty_entry[16] = {0, 0, 0, 0, 0x83, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};  // a Linux one first
     const uint8_t fat_entry[16] = {0x80, 0, 0, 0, 0x06, 0, 0, 0, 0x00, 0x08, 0, 0, 0x00, 0x40, 0, 0};
     std::memcpy(disk.data() + 446, empty_entry, 16);
@@ -293,7 +293,7 @@ TEST_F(Images, DamagedImagesAreRefusedWithTheirReason) {
     Bytes shorter = floppy;
     set_fat12(shorter, game_first + 2, 0xFFF);
     damaged.emplace_back("short", shorter);
-    damaged.emplace_back("truncated", Bytes(floppy.begin(), floppy.begin() + 1000 * 512));
+    damaged.emplace_back("truncated", Bytes(floppy.begin(), floppy.begin() + 512000));
     Bytes bad_zip = zip;
     const size_t data_at = entry_of(bad_zip, "datadisk/GAME39.DAT") + 19;
     for (size_t i = data_at + 200; i < data_at + 260; ++i) bad_zip[i] ^= 0x5A;
@@ -302,7 +302,7 @@ TEST_F(Images, DamagedImagesAreRefusedWithTheirReason) {
     Bytes bad_iso = iso;
     for (size_t i = 16 * 2048 + 150; i < 16 * 2048 + 190; ++i) bad_iso[i] = 0xFF;  // the root's record
     damaged.emplace_back("iso", bad_iso);
-    damaged.emplace_back("iso-cut", Bytes(iso.begin(), iso.begin() + 17 * 2048));
+    damaged.emplace_back("iso-cut", Bytes(iso.begin(), iso.begin() + 34816));
     const std::string cue = "FILE \"gone.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
     damaged.emplace_back("cue", Bytes(cue.begin(), cue.end()));
     const std::string audio = "FILE \"disk.iso\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
