@@ -131,11 +131,12 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "err")};
     }
 
-    // A batch installation with the disk named by KEST_DISK (empty: started in `cwd`).
-    Outcome install(const fs::path& disk, const fs::path& cwd) {
+    // A batch installation with the disk named by KEST_DISK, or as the
+    // argument (empty: started in `cwd`).
+    Outcome install(const fs::path& disk, const fs::path& cwd, bool as_argument = false) {
         Strings settings = {"KEST_HOST=batch", "KEST_TRACE=" + (dir / "trace").string()};
-        if (!disk.empty()) settings.push_back("KEST_DISK=" + disk.string());
-        return run(KEST_INSTALL_BIN, {}, settings, cwd);
+        if (!disk.empty() && !as_argument) settings.push_back("KEST_DISK=" + disk.string());
+        return run(KEST_INSTALL_BIN, as_argument ? Strings{disk.string()} : Strings{}, settings, cwd);
     }
 
     struct Result {
@@ -143,8 +144,8 @@ protected:
         std::map<std::string, Bytes> game;
         std::string trace;
     };
-    Result installed(const fs::path& disk, const fs::path& cwd) {
-        const Outcome o = install(disk, cwd);
+    Result installed(const fs::path& disk, const fs::path& cwd, bool as_argument = false) {
+        const Outcome o = install(disk, cwd, as_argument);
         return {o.status, tree_of(world / "c"), slurp(dir / "trace")};
     }
 };
@@ -161,6 +162,12 @@ TEST_F(FromImage, EveryFormInstallsWhatTheDirectoryInstalls) {
         EXPECT_TRUE(from_image.game == from_directory.game) << image;
         EXPECT_EQ(from_image.trace, from_directory.trace) << image;
     }
+    // Named on the command line, relative to where it is started.
+    SetUp();
+    const Result from_argument = installed("disk.iso", dir, true);
+    EXPECT_EQ(from_argument.status, 0) << slurp(dir / "err");
+    EXPECT_TRUE(from_argument.game == from_directory.game);
+    EXPECT_EQ(from_argument.trace, from_directory.trace);
     // Part of the disk on a floppy: the same files missing, the same report.
     SetUp();
     const Result from_part = installed("", dir / "part");
@@ -218,12 +225,28 @@ TEST_F(FromImage, ADamagedImageIsRefusedInOneLineBeforeAnythingIsWritten) {
     for (const auto& [name, bytes] : damaged) {
         const Outcome o = install(bad / name, dir / "home");
         EXPECT_EQ(o.status, 2) << name;
-        EXPECT_EQ(o.err.rfind("KEST_DISK=" + (bad / name).string() + ": ", 0), 0u) << name << ": " << o.err;
+        EXPECT_EQ(o.err.rfind("kest-install: KEST_DISK=" + (bad / name).string() + ": ", 0), 0u)
+            << name << ": " << o.err;
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << name << ": " << o.err;
         EXPECT_TRUE(tree_of(world / "c") == before) << name;
         EXPECT_FALSE(fs::exists(dir / "state" / "kest-install")) << name;
         EXPECT_EQ(slurp(dir / "trace"), "") << name;
     }
+    // As the argument, the line names the file as it was given.
+    const Outcome o = install(bad / "loop.img", dir / "home", true);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "kest-install: " + (bad / "loop.img").string() +
+                         ": the cluster chain of data/mtit.dat loops or crosses another chain\n");
+    // An image that holds no data disk is refused as a directory that holds none.
+    fs::create_directories(dir / "empty" / "DOCS");
+    ASSERT_TRUE(make_zip(dir / "nodisk.zip", dir / "empty", false));
+    const Outcome none = install(dir / "nodisk.zip", dir / "home", true);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err,
+              "kest-install: " + (dir / "nodisk.zip").string() +
+                  ": no data disk in this zip archive (it holds neither data/ nor datadisk/, at its root "
+                  "or in a folder below it)\n");
+    EXPECT_TRUE(tree_of(world / "c") == before);
 }
 
 TEST_F(FromImage, KestRestoreTakesTheImageToRemoveWhatItAdded) {

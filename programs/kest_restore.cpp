@@ -11,6 +11,7 @@
 
 #include "host/disk_image/mounted_image.h"
 #include "host/files/drives.h"
+#include "host/files/program_name.h"
 #include "host/files/setting_text.h"
 #include "host/files/start.h"
 #include "host/record/record_file.h"
@@ -41,7 +42,7 @@ bool open_disk_image(std::string* disk_dir) {
     if (stat(disk_dir->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
     std::string why;
     if (!mount_disk_image(absolute_host_path(*disk_dir), &why)) {
-        std::fprintf(stderr, "kest-restore: %s\n", setting_refusal("KEST_DISK", *disk_dir, why).c_str());
+        std::fprintf(stderr, "%s\n", setting_refusal("KEST_DISK", *disk_dir, why).c_str());
         return false;
     }
     leave_image_directory();
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
         }
     }
     if (install_path == nullptr) install_path = "C:\\KEST";
+    set_program_name("kest-restore");
     if (host_files_start() != 0) return 2;
     const char* disk = std::getenv("KEST_DISK");
     options.disk_dir = disk != nullptr && disk[0] != '\0' ? disk : current_directory();
