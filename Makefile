@@ -64,8 +64,14 @@ MAKEFLAGS += --no-print-directory
 PREFIX  ?= /usr/local
 DESTDIR ?=
 
+# Programs installed where the shell does not look for them are easily
+# missed: say so (not for a staged DESTDIR install, which is not where they run).
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@bin="$$(cd "$(PREFIX)/bin" 2>/dev/null && pwd -P || echo "$(PREFIX)/bin")"; \
+	if [ -z "$(DESTDIR)" ]; then case ":$$PATH:" in *":$(PREFIX)/bin:"*|*":$$bin:"*) ;; \
+	  *) echo "Note: $(PREFIX)/bin is not on your PATH; to run kest-install by name, add it:" \
+	          "export PATH=\"$(PREFIX)/bin:\$$PATH\"";; esac; fi
 
 # Removes what the last `make install` of $(BUILD) wrote, and the directories it made.
 uninstall:
