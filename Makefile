@@ -6,6 +6,8 @@ PACKAGES = cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev 
            libdeflate-dev iso-codes linux-perf clang libclang-rt-14-dev clang-format clang-tidy
 # Installing and packaging: the Debian package, its checks and the linters.
 PACKAGES += dpkg-dev fakeroot lintian desktop-file-utils appstream groff-base man-db
+# hardening-check, which the tests run on every program.
+PACKAGES += devscripts
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
