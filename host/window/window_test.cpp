@@ -742,13 +742,15 @@ TEST(SdlHostChoice, WindowSettingsAreCheckedAndTheHostIsChosen) {
         for (const std::string& s : c.settings) which += s + " ";
         EXPECT_EQ(status, c.status) << which << errors;
         if (c.refusal == nullptr) {
-            EXPECT_EQ(errors, "kest-install: no data disk here or under " + (empty / "media").string() +
+            EXPECT_EQ(errors, "kest-install: no data disk in " + empty.string() +
+                                  " (it holds neither data/ nor datadisk/), nor under " +
+                                  (empty / "media").string() +
                                   ": start the installer in the directory that holds data/ and datadisk/, "
-                                  "or set KEST_DISK=DIR\n")
+                                  "or give its directory as the argument or set KEST_DISK=/path/to/disk\n")
                 << which;
             continue;
         }
-        EXPECT_EQ(errors.rfind(c.refusal, 0), 0u) << which << errors;
+        EXPECT_EQ(errors.rfind(std::string("kest-install: ") + c.refusal, 0), 0u) << which << errors;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << which << errors;
     }
     fs::remove_all(empty);
@@ -870,7 +872,9 @@ TEST_F(SdlWindow, StartedFromADesktopMenuTheInstallerFindsItsWay) {
         said << std::ifstream(err).rdbuf();
         shown << std::ifstream(box).rdbuf();
         const std::string found = "kest-install: data disk found in " +
-                                  (media / "me" / "KEST DATA DISK").string() + " (KEST_DISK=DIR names another)\n";
+                                  (media / "me" / "KEST DATA DISK").string() +
+                                  " (to choose another, give its directory as the argument or set "
+                                  "KEST_DISK=/path/to/disk)\n";
         const std::string no_c =
             "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that "
             "stands for it, or mount C in your DOSBox configuration";
