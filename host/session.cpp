@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/platform_session.h"
-#include "host/display_surface.h"
 #include "host/files/drives.h"
+#include "host/screen_surface.h"
 #include "host/frontend.h"
 
 namespace {

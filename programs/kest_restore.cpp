@@ -13,7 +13,7 @@
 #include "host/files/drives.h"
 #include "host/files/program_name.h"
 #include "host/files/setting_text.h"
-#include "host/files/start.h"
+#include "host/files/settings.h"
 #include "host/record/record_file.h"
 #include "programs/program_options.h"
 #include "tools/restore/restore_run.h"
@@ -28,7 +28,10 @@ constexpr char USAGE[] =
     "  --remove-added  also removes the files the data disk added (the data disk in\n"
     "                  KEST_DISK or the current directory), and, once the game is as\n"
     "                  it was, BACK_KES, restkes.bat and the record of the installation\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "Exit status: 0 when every line was carried out; 1 when any failed (one line on\n"
+    "stderr each); 2 for a refused command line or setting, or a run already going on\n"
+    "in the folder; 128+N after signal N. See kest-restore(1).\n";
 
 int usage_error(const std::string& why) {
     std::fprintf(stderr, "kest-restore: %s (see --help)\n", why.c_str());
