@@ -47,9 +47,12 @@ awk '{ print $2 }' "$tmp/contents" | grep -qv '^root/root$' && fail "files not o
 version=$(sed -n 's/.*kest_version\[\] = "\(.*\)";/\1/p' "$deb_dir/../generated/kest_version.h")
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "package version $(dpkg-deb -f "$deb" Version), not $version-1"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libpng16-16 libc6; do
+for lib in libsdl2-2.0-0 libpng16-16 libwayland-client0 libc6; do
     echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
+# On Wayland the window's title bar is drawn by libdecor's plugin.
+[ "$(dpkg-deb -f "$deb" Recommends)" = "libdecor-0-plugin-1-cairo" ] ||
+    fail "Recommends is not the title bar's libdecor plugin: $(dpkg-deb -f "$deb" Recommends)"
 
 # Run where it was unpacked, as installed programs would run.
 dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"
