@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kest-restore: carries out the restore script that kest-install wrote, as
 // DOS's COPY would, and with --remove-added removes what the data disk added.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "host/files/beneath.h"
+#include "host/files/directories.h"
+#include "host/files/folder_lock.h"
 #include "host/files/start.h"
 #include "host/record/record_file.h"
 #include "programs/program_options.h"
@@ -28,6 +32,17 @@ constexpr char USAGE[] =
 int usage_error(const std::string& why) {
     std::fprintf(stderr, "kest-restore: %s (see --help)\n", why.c_str());
     return 2;
+}
+
+void on_stop_signal(int number) { restore_stop_signal = number; }
+
+// A signal ends the run between two files, never in the middle of one.
+void install_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
 }
 
 std::string current_directory() {
@@ -56,6 +71,7 @@ int main(int argc, char** argv) {
         }
     }
     if (install_path == nullptr) install_path = "C:\\KEST";
+    host_files_program = "kest-restore";
     if (host_files_start() != 0) return 2;
     const char* disk = std::getenv("KEST_DISK");
     options.disk_dir = disk != nullptr && disk[0] != '\0' ? disk : current_directory();
@@ -65,6 +81,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kest-restore: %s: no such directory\n", install_path);
         return 1;
     }
+    // The folder as the file layer finds it, so that its paths are confined beneath it.
+    std::string located;
+    std::string refusal;
+    if (!host_locate(install_path, &located) || !claim_game_folder(located, &refusal)) {
+        std::fprintf(stderr, "%s\n",
+                     refusal.empty() ? ("kest-restore: " + located + " cannot be locked").c_str()
+                                     : refusal.c_str());
+        return 2;
+    }
+    install_stop_signals();
     const int status = run_restore(install_dir, options);
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "kest-restore: cannot write to the standard output\n");
