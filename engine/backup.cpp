@@ -146,6 +146,16 @@ bool save_changed_file(const InstallEntry& entry, const BackupPaths& paths) {
     return false;
 }
 
+// A saved copy that cannot be read (no regular file, or one through a link
+// leading out of the game) is no copy: the original must not be replaced.
+bool readable(const char* path) {
+    const FileHandle handle = open_file(path, OPEN_EXISTING);
+    if (handle > 0) close_file(handle);
+    if (handle > 0 && !drive_error_raised()) return true;
+    report_unless_raised(MSG_READ_ERROR);
+    return false;
+}
+
 }  // namespace
 
 bool backup_original(const InstallEntry& entry, bool present) {
@@ -155,6 +165,7 @@ bool backup_original(const InstallEntry& entry, bool present) {
 
     const bool kept = file_exists(paths.backup) >= 0;
     if (drive_error_raised()) return false;
+    if (kept && !readable(paths.backup)) return false;
     if (!kept) {
         if (!present) return true;  // new with the data disk: nothing to save
         // Already the data disk's own file (an earlier run installed it):

@@ -42,7 +42,14 @@ void install_stop_signals() {
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(number, &action, nullptr);
+        sigaddset(&stops, number);
+    }
+    // A signal blocked by whoever started us still stops the run.
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 std::string current_directory() {

@@ -84,7 +84,15 @@ HostStatus platform_stat(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
     struct stat info;
-    return run(FAULT_STAT, ACCESS_OTHER, host.path, host.drive, [&] { return stat(host.path.c_str(), &info); });
+    // A link that leads nowhere is still a name in its directory: whatever
+    // is done there next meets it, and does not take the place for empty.
+    return run(FAULT_STAT, ACCESS_OTHER, host.path, host.drive, [&] {
+        if (stat(host.path.c_str(), &info) == 0) return 0;
+        const int error = errno;
+        if (error == ENOENT && lstat(host.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return 0;
+        errno = error;
+        return -1;
+    });
 }
 
 // Reading opens read-only, so that sources on read-only media install. Only
@@ -106,7 +114,20 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
                                           fd = open_confined(where, flags | O_NONBLOCK | O_NOCTTY, 0666);
                                           return fd;
                                       });
-    if (!status.ok) return status;
+    if (!status.ok) {
+        // A socket cannot be opened at all (ENXIO, which would read as a
+        // drive that is not ready): say what is there instead.
+        const int error = errno;
+        const int there = open_confined(where, O_PATH | O_NOFOLLOW, 0);
+        struct stat info;
+        const bool special = there >= 0 && fstat(there, &info) == 0 && !S_ISREG(info.st_mode) &&
+                             !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode);
+        if (there >= 0) close(there);
+        if (!special || error == 0) return status;
+        std::fprintf(stderr, "%s: %s is %s, not a regular file: it is not %s\n", host_files_program,
+                     host.path.c_str(), kind_of(info.st_mode), create ? "written" : "read");
+        return host_failure(EINVAL, ACCESS_OTHER, host.drive);
+    }
     struct stat info;
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         close(fd);
