@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "host/files/beneath.h"
 
@@ -35,14 +36,14 @@ long lock_holder(dev_t device, ino_t inode) {
                   static_cast<unsigned long>(inode));
     while (std::getline(locks, line)) {
         if (line.find("->") != std::string::npos || line.find(" FLOCK ") == std::string::npos) continue;
-        char kind[16];
-        char mode[16];
-        char access[16];
+        std::istringstream fields(line);
+        std::string number;
+        std::string kind;
+        std::string mode;
+        std::string access;
         long pid = 0;
-        char file[64];
-        if (std::sscanf(line.c_str(), "%*d: %15s %15s %15s %ld %63s", kind, mode, access, &pid, file) == 5 &&
-            std::strcmp(file, wanted) == 0)
-            return pid;
+        std::string file;
+        if (fields >> number >> kind >> mode >> access >> pid >> file && file == wanted) return pid;
     }
     return 0;
 }

@@ -231,8 +231,8 @@ TEST_F(Hazards, ASecondRunInTheSameFolderIsRefusedThroughEveryPathToIt) {
     const pid_t child = fork();
     if (child == 0) {
         const int fd = open(game().c_str(), O_RDONLY | O_DIRECTORY);
-        flock(fd, LOCK_EX);
-        raise(SIGKILL);
+        if (flock(fd, LOCK_EX) == 0) raise(SIGKILL);  // NOLINT(cert-err33-c): it does not return
+        _exit(1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -383,7 +383,7 @@ TEST_F(Hazards, KestRestoreStopsOnASignalAndARerunFinishes) {
             sigemptyset(&set);
             sigaddset(&set, number);
             sigprocmask(SIG_BLOCK, &set, nullptr);
-            raise(number);
+            if (raise(number) != 0) _exit(126);
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
