@@ -11,7 +11,7 @@
 
 #include "engine/platform_folder.h"
 #include "files/dos_path.h"
-#include "host/before_screens.h"
+#include "host/screens_opening.h"
 #include "host/files/folder_lock.h"
 #include "host/files/paths.h"
 #include "host/session.h"

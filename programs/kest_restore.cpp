@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "host/files/beneath.h"
 #include "host/files/directories.h"
 #include "host/files/folder_lock.h"
-#include "host/files/start.h"
+#include "host/files/program_name.h"
+#include "host/files/settings.h"
 #include "host/record/record_file.h"
 #include "programs/program_options.h"
 #include "tools/restore/restore_run.h"
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         }
     }
     if (install_path == nullptr) install_path = "C:\\KEST";
-    host_files_program = "kest-restore";
+    set_program_name("kest-restore");
     if (host_files_start() != 0) return 2;
     const char* disk = std::getenv("KEST_DISK");
     options.disk_dir = disk != nullptr && disk[0] != '\0' ? disk : current_directory();

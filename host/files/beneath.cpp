@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/files/beneath.h"
+#include "host/files/program_name.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -10,8 +11,6 @@
 #include <cstdio>
 
 #include "host/files/drives.h"
-
-const char* host_files_program = "kest-install";
 
 namespace {
 
@@ -133,6 +132,6 @@ int parent_confined(const Confined& where, std::string* name) {
 }
 
 void say_leads_outside(const std::string& path, const Confined& where) {
-    std::fprintf(stderr, "%s: %s leads outside %s through a link: it is not touched\n", host_files_program,
+    std::fprintf(stderr, "%s: %s leads outside %s through a link: it is not touched\n", program_name(),
                  path.c_str(), where.root.c_str());
 }

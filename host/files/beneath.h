@@ -37,7 +37,5 @@ int parent_confined(const Confined& where, std::string* name);
 // (kept by the caller). An empty `resolved` ends the confinement.
 void confine_to_folder(const std::string& resolved, const std::string& canonical, int fd);
 
-// The program named in the lines the layer prints ("kest-install").
-extern const char* host_files_program;
 // One stderr line for a call that met a link leading out of its root.
 void say_leads_outside(const std::string& path, const Confined& where);

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "host/files/beneath.h"
+#include "host/files/program_name.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ bool claim_game_folder(const std::string& path, std::string* refusal) {
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0) {
-        *refusal = host_files_program + std::string(": ") + path + ": " + std::strerror(errno);
+        *refusal = program_name() + std::string(": ") + path + ": " + std::strerror(errno);
         if (fd >= 0) close(fd);
         return false;
     }
@@ -68,11 +69,10 @@ bool claim_game_folder(const std::string& path, std::string* refusal) {
         const long holder = lock_holder(info.st_dev, info.st_ino);
         close(fd);
         if (error != EWOULDBLOCK) {
-            *refusal = host_files_program + std::string(": ") + path +
-                       " cannot be locked: " + std::strerror(error);
+            *refusal = program_name() + std::string(": ") + path + " cannot be locked: " + std::strerror(error);
             return false;
         }
-        *refusal = host_files_program + std::string(": another installation or restore is running in ") + path;
+        *refusal = program_name() + std::string(": another installation or restore is running in ") + path;
         if (holder > 0) *refusal += " (process " + std::to_string(holder) + ")";
         *refusal += "; try again once it has finished";
         return false;

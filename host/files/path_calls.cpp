@@ -12,6 +12,7 @@
 
 #include "files/platform_files.h"
 #include "host/files/beneath.h"
+#include "host/files/program_name.h"
 #include "host/files/call.h"
 #include "host/files/drives.h"
 #include "host/files/handles.h"
@@ -124,8 +125,8 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
                              !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode);
         if (there >= 0) close(there);
         if (!special || error == 0) return status;
-        std::fprintf(stderr, "%s: %s is %s, not a regular file: it is not %s\n", host_files_program,
-                     host.path.c_str(), kind_of(info.st_mode), create ? "written" : "read");
+        std::fprintf(stderr, "%s: %s is %s, not a regular file: it is not %s\n", program_name(), host.path.c_str(),
+                     kind_of(info.st_mode), create ? "written" : "read");
         return host_failure(EINVAL, ACCESS_OTHER, host.drive);
     }
     struct stat info;
@@ -135,8 +136,8 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
     }
     if (!S_ISREG(info.st_mode)) {
         close(fd);
-        std::fprintf(stderr, "%s: %s is %s, not a regular file: it is not %s\n", host_files_program,
-                     host.path.c_str(), kind_of(info.st_mode), create ? "written" : "read");
+        std::fprintf(stderr, "%s: %s is %s, not a regular file: it is not %s\n", program_name(), host.path.c_str(),
+                     kind_of(info.st_mode), create ? "written" : "read");
         return host_failure(EINVAL, ACCESS_OTHER, host.drive);
     }
     if (mode == OPEN_CREATE && info.st_size != 0 && ftruncate(fd, 0) != 0) {

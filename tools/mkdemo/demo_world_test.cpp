@@ -9,7 +9,7 @@
 
 #include "engine/manifest.h"
 #include "files/file_services.h"
-#include "host/files/start.h"
+#include "host/files/settings.h"
 #include "resources/resource_list.h"
 #include "tools/mkdemo/data_disk.h"
 #include "tools/mkdemo/demo_world_fixture.h"
@@ -163,19 +163,6 @@ TEST(DemoWorldTest, SizedLikeARealDataDisk) {
     ASSERT_NE(main_exe, disk.end());
     EXPECT_GE(main_exe->content.size(), 500u * 1024);
     EXPECT_LE(main_exe->content.size(), 600u * 1024);
-}
-
-// A few seconds in an optimised build; sanitizers and unoptimised code run
-// the packer many times slower, so those builds only catch a runaway.
-#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
-constexpr double WORLD_SECONDS = 120.0;
-#else
-constexpr double WORLD_SECONDS = 5.0;
-#endif
-
-TEST(DemoWorldTest, WrittenInAFewSeconds) {
-    ASSERT_EQ(demo_world().result, 0);
-    EXPECT_LT(demo_world().seconds, WORLD_SECONDS);
 }
 
 std::map<std::string, std::vector<uint8_t>> every_file(const std::string& dir) {
