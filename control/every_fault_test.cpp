@@ -594,19 +594,24 @@ void EveryFault::sweep_kills(bool two_at_once) {
         write_text(slot / "script", COMPLETE_RUN);
         fs::remove(slot / "trace");
         fs::remove(slot / "other-trace");
-        // The other run goes on to its end, or is refused while the first holds the folder.
+        // The other run starts at the same moment: whichever holds the
+        // folder is killed at the chosen step, the other is refused.
         std::thread other;
         Process second;
         if (two_at_once)
             other = std::thread([&] {
-                second = run_process(disk, settings(slot, slot / "script", "", "other-trace"), slot / "other-out");
+                const Watch other_reached = [&] {
+                    return steps_in(slurp_text(slot / "other-trace")) >= moments[i];
+                };
+                second = run_process(disk, settings(slot, slot / "script", "", "other-trace"), slot / "other-out",
+                                     other_reached);
             });
         const Watch reached = [&] { return steps_in(slurp_text(slot / "trace")) >= moments[i]; };
         const Process p = run_process(disk, settings(slot, slot / "script", ""), slot / "out", reached);
         if (other.joinable()) other.join();
         RunResult r;
         parse_trace(slurp_text(slot / "trace"), r);
-        killed_in[i] = p.killed ? int(installed_entries(r).size()) : -1;
+        killed_in[i] = p.killed || second.killed ? int(installed_entries(r).size()) : -1;
         if (!p.killed && p.status != 0 && !(two_at_once && p.status == 2))
             problems[i] = "status " + std::to_string(p.status) + "\n";
         if (two_at_once) {
@@ -614,7 +619,7 @@ void EveryFault::sweep_kills(bool two_at_once) {
             // carries out the restore script.
             RunResult o;
             parse_trace(slurp_text(slot / "other-trace"), o);
-            if (second.status != 0 && second.status != 2)
+            if (!second.killed && second.status != 0 && second.status != 2)
                 problems[i] += "the other run's status " + std::to_string(second.status) + "\n";
             r.steps.emplace_back();
             r.steps.insert(r.steps.end(), o.steps.begin(), o.steps.end());
