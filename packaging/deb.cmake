@@ -42,6 +42,9 @@ add_custom_target(kest_deb_doc ALL DEPENDS ${KEST_DEB_DOC}/changelog.Debian.gz)
 # Only in the package: `make install` leaves /usr/share/doc to the distribution.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${KEST_DEB_DOC}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME} COMPONENT deb_doc EXCLUDE_FROM_ALL)
+# Lintian's notes that the package answers, with the reasons, in the file.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME ${CPACK_PACKAGE_NAME} COMPONENT deb_doc EXCLUDE_FROM_ALL)
 set(CPACK_COMPONENTS_ALL Unspecified deb_doc)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)

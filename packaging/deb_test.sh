@@ -30,6 +30,7 @@ expected="./usr/bin/kest-install
 ./usr/share/icons/hicolor/32x32/apps/$id.png
 ./usr/share/icons/hicolor/48x48/apps/$id.png
 ./usr/share/icons/hicolor/64x64/apps/$id.png
+./usr/share/lintian/overrides/kestravol-installer
 ./usr/share/man/man1/kest-restore.1.gz
 ./usr/share/man/man1/kest-rnc.1.gz
 ./usr/share/man/man6/kest-install.6.gz
@@ -52,10 +53,18 @@ dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"
 [ "$("$tmp/root/usr/bin/kest-mkdemo" --version)" = "kest-mkdemo $version" ] || fail "kest-mkdemo --version"
 run_installed "$tmp/root/usr/bin" "$tmp"
 
-# No errors; the warnings are shown in the test's output.
-lintian --fail-on error "$deb" >"$tmp/lintian" 2>&1 || {
-    cat "$tmp/lintian" >&2
-    fail "lintian reports errors"
-}
+# Every program hardened as Debian builds its own.
+"$source_dir/packaging/hardening_check.sh" "$tmp"/root/usr/bin/* >"$tmp/hardening" 2>&1 ||
+    fail "hardening-check:
+$(cat "$tmp/hardening")"
+cat "$tmp/hardening"
+
+# Nothing at all from lintian, down to its pedantic notes, but the one tag
+# that only a real bug number for the first upload clears.
+lintian --pedantic --display-info --fail-on none "$deb" >"$tmp/lintian" 2>&1 ||
+    fail "lintian could not check $deb: $(cat "$tmp/lintian")"
+said=$(grep -v -e '^running with root privileges' -e ' initial-upload-closes-no-bugs ' "$tmp/lintian" || true)
+[ -z "$said" ] || fail "lintian says:
+$said"
 cat "$tmp/lintian"
 echo "package: ok"

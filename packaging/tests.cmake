@@ -36,3 +36,12 @@ add_test(NAME deb_package
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/deb_test.sh ${CMAKE_SOURCE_DIR} ${KEST_TEST_DEB_DIR})
 set_tests_properties(deb_package PROPERTIES FIXTURES_REQUIRED deb_package
   ENVIRONMENT XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state)
+
+# The programs of an optimised build carry Debian's hardening, as the
+# package's do (deb_test.sh checks those).
+if(NOT KEST_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  add_test(NAME programs_are_hardened
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/hardening_check.sh
+      $<TARGET_FILE:kest-install> $<TARGET_FILE:kest-restore> $<TARGET_FILE:kest-rnc> $<TARGET_FILE:kest-mkdemo>)
+  set_tests_properties(programs_are_hardened PROPERTIES ENVIRONMENT CXX=${CMAKE_CXX_COMPILER})
+endif()

@@ -11,11 +11,13 @@
 #include <functional>
 
 #include "files/platform_files.h"
+#include "host/disk_image/mounted_image.h"
 #include "host/files/beneath.h"
 #include "host/files/program_name.h"
 #include "host/files/call.h"
 #include "host/files/drives.h"
 #include "host/files/handles.h"
+#include "host/files/image_calls.h"
 #include "host/files/paths.h"
 
 namespace {
@@ -84,6 +86,7 @@ HostStatus in_parent(FaultOp op, HostAccess access, const HostPath& host, Call c
 HostStatus platform_stat(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
+    if (host.in_image) return image_stat(host);
     struct stat info;
     // A link that leads nowhere is still a name in its directory: whatever
     // is done there next meets it, and does not take the place for empty.
@@ -102,6 +105,7 @@ HostStatus platform_stat(const FilePath& path) {
 HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
+    if (host.in_image) return image_open(host, mode, handle);
     const bool create = mode != OPEN_EXISTING;
     Confined where;
     if (!confine(host.path, host.drive, create, &where)) return host_failure(errno, ACCESS_OTHER, host.drive);
@@ -157,6 +161,7 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
 HostStatus platform_make_directory(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
+    if (host.in_image) return image_refuse_write(FAULT_MKDIR, ACCESS_WRITE, host);
     return in_parent(FAULT_MKDIR, ACCESS_WRITE, host,
                      [](int parent, const char* name) { return mkdirat(parent, name, 0777); });
 }
@@ -164,9 +169,11 @@ HostStatus platform_make_directory(const FilePath& path) {
 HostStatus platform_change_directory(const FilePath& path, FilePath* now) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
+    if (host.in_image) return image_change_directory(host, now);
     HostStatus status = run(FAULT_CHDIR, ACCESS_OTHER, host.path, host.drive,
                             [&] { return chdir(host.path.c_str()); });
     if (!status.ok) return status;
+    leave_image_directory();
     std::string place = place_on_drive(host.path, host.drive);
     now->drive = host.drive;
     now->absolute = true;
@@ -185,6 +192,7 @@ HostStatus platform_rename(const FilePath& from, const FilePath& to) {
     HostPath source;
     HostPath target;
     if (!resolve_path(from, &source) || !resolve_path(to, &target)) return missing();
+    if (source.in_image || target.in_image) return image_refuse_write(FAULT_RENAME, ACCESS_WRITE, source);
     Confined into;
     if (!confine(target.path, target.drive, true, &into)) return host_failure(errno, ACCESS_WRITE, target.drive);
     std::string target_name;
@@ -205,6 +213,7 @@ HostStatus platform_rename(const FilePath& from, const FilePath& to) {
 HostStatus platform_delete(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
+    if (host.in_image) return image_refuse_write(FAULT_REMOVE, ACCESS_OTHER, host);
     return in_parent(FAULT_REMOVE, ACCESS_OTHER, host,
                      [](int parent, const char* name) { return unlinkat(parent, name, 0); });
 }
