@@ -594,20 +594,24 @@ void EveryFault::sweep_kills(bool two_at_once) {
         write_text(slot / "script", COMPLETE_RUN);
         fs::remove(slot / "trace");
         fs::remove(slot / "other-trace");
-        // The other run starts at the same moment: whichever holds the
-        // folder is killed at the chosen step, the other is refused.
+        // The other run starts at the same moment. The first to reach the
+        // chosen step is killed there; the other is refused while it runs,
+        // or takes the folder over once it is free and goes on to its end.
+        std::atomic<bool> one_killed{false};
+        const auto kill_at_step = [&](const fs::path& trace) -> Watch {
+            return [&, trace] {
+                return !one_killed && steps_in(slurp_text(trace)) >= moments[i] && !one_killed.exchange(true);
+            };
+        };
         std::thread other;
         Process second;
         if (two_at_once)
             other = std::thread([&] {
-                const Watch other_reached = [&] {
-                    return steps_in(slurp_text(slot / "other-trace")) >= moments[i];
-                };
                 second = run_process(disk, settings(slot, slot / "script", "", "other-trace"), slot / "other-out",
-                                     other_reached);
+                                     kill_at_step(slot / "other-trace"));
             });
-        const Watch reached = [&] { return steps_in(slurp_text(slot / "trace")) >= moments[i]; };
-        const Process p = run_process(disk, settings(slot, slot / "script", ""), slot / "out", reached);
+        const Process p = run_process(disk, settings(slot, slot / "script", ""), slot / "out",
+                                      kill_at_step(slot / "trace"));
         if (other.joinable()) other.join();
         RunResult r;
         parse_trace(slurp_text(slot / "trace"), r);
