@@ -111,7 +111,9 @@ bool sdl_window_open(const SdlSettings& settings) {
     int32_t h = 0;
     window_size(settings, &w, &h);
     // The drawable in the screen's own pixels, not the desktop's larger units.
-    const uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+    // Hidden until the renderer exists: a renderer that needs another kind of
+    // window makes SDL replace the first one, which would flash on the desktop.
+    const uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
                            (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow(SDL_WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window == nullptr) return false;
@@ -125,6 +127,7 @@ bool sdl_window_open(const SdlSettings& settings) {
         return false;
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    SDL_ShowWindow(window);
     // A keyboard's characters come as text input. Where the platform would
     // show a screen keyboard for it, that waits until the path field asks.
     if (!SDL_HasScreenKeyboardSupport()) SDL_StartTextInput();

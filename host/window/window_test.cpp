@@ -464,11 +464,18 @@ protected:
     }
 
     // Waits until the window has the size given (a resize takes a moment),
-    // or the installer has ended.
+    // or the installer has ended, or the window is gone (a window replaced
+    // after it was shown would otherwise be waited for forever).
     WindowPlace wait_window_size(const std::string& id, int32_t w, int32_t h) const {
         for (;;) {
             const WindowPlace place = window_place(id);
             if ((place.w == w && place.h == h) || has_ended(installer_)) return place;
+            int status = 0;
+            display_.xdotool({"getwindowname", id}, &status);
+            if (status != 0) {
+                ADD_FAILURE() << "window " << id << " is gone while waiting for " << w << "x" << h;
+                return place;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
