@@ -158,3 +158,13 @@ void entry_display_name(std::span<char> text, const InstallEntry& entry) {
     std::memcpy(text.data(), name, n);
     text[n] = '\0';
 }
+
+uint16_t entries_in_run(uint8_t language) {
+    uint16_t count = 0;
+    for (uint16_t i = 0; i < MANIFEST_ENTRY_COUNT && !is_end_marker(InstallManifest[i]); ++i) {
+        if (i == ENGLISH_ONLY_FIRST && language == 1) i = FRENCH_ONLY_FIRST;
+        if (is_end_marker(InstallManifest[i])) break;
+        ++count;
+    }
+    return count;
+}

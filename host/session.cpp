@@ -11,15 +11,20 @@
 #include "control/platform_session.h"
 #include "host/display_surface.h"
 #include "host/frontend.h"
+#include "host/run_ending.h"
 
 namespace {
 
 volatile sig_atomic_t quit_requested = 0;
+volatile sig_atomic_t quit_signal = 0;
 std::FILE* trace = nullptr;
 uint32_t step_count = 0;
 uint32_t frame_at_step_begin = 0;
 
-void on_quit_signal(int) { quit_requested = 1; }
+void on_quit_signal(int number) {
+    quit_signal = number;
+    quit_requested = 1;
+}
 
 void print_state(const char* label, uint8_t state) {
     if (const char* name = state_name(state)) std::fprintf(trace, " %s %s", label, name);
@@ -58,11 +63,15 @@ void host_install_quit_signals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
+
+int host_quit_signal() { return quit_signal; }
 
 void host_session_reset() {
     host_close_trace();
     quit_requested = 0;
+    quit_signal = 0;
     step_count = 0;
     frame_at_step_begin = 0;
 }
@@ -75,6 +84,7 @@ void platform_step_begin() {
 
 void platform_step_end(uint8_t state_before, uint8_t polled_key) {
     if (trace != nullptr) write_step_line(state_before, polled_key);
+    run_ending_step_ended();
     frontend->step_ended(state_before);  // after the line, which must survive an end there
 }
 

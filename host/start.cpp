@@ -15,6 +15,7 @@
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
 #include "host/record/record_keeper.h"
+#include "host/run_ending.h"
 #include "host/session.h"
 #include "host/start.h"
 #include "host/window/frontend.h"
@@ -138,11 +139,13 @@ int host_start() {
     return 0;
 }
 
-int host_exit_status(int installer_status) { return frontend->exit_status(installer_status); }
+int host_exit_status(int installer_status) { return run_ending_status(frontend->exit_status(installer_status)); }
 
+// The line on an early end comes last, after what the frontend says at its end.
 void host_stop() {
     host_close_trace();
     frontend->stop();
+    run_ending_say();
     frontend = &HEADLESS_FRONTEND;
 }
 
@@ -152,6 +155,7 @@ void host_reset() {
     host_mouse_reset_driver();
     for (const Frontend* f : FRONTENDS) f->reset();
     host_session_reset();
+    run_ending_reset();
     host_record_reset();
     before_screens_reset();
 }

@@ -35,17 +35,7 @@ bool directory_existed = false;  // the directory of the entry at entry_at_step
 std::string host_dir;            // the accepted install path on the host
 uint32_t originals_before = 0;
 
-// The entries a complete run installs in the chosen language: those before
-// the English-only block, then the English ones or the French ones.
-uint16_t entries_in_run() {
-    uint16_t count = 0;
-    for (uint16_t i = 0; i < MANIFEST_ENTRY_COUNT && !is_end_marker(InstallManifest[i]); ++i) {
-        if (i == ENGLISH_ONLY_FIRST && choices.language == LANGUAGE_FRENCH) i = FRENCH_ONLY_FIRST;
-        if (is_end_marker(InstallManifest[i])) break;
-        ++count;
-    }
-    return count;
-}
+uint16_t run_total() { return entries_in_run(choices.language); }
 
 uint16_t stderr_columns() {
     winsize size = {};
@@ -81,7 +71,7 @@ void print_summary() {
     run.complete = install_complete != 0;
     run.check_passed = check_passed;
     run.installed = installed;
-    run.total = entries_in_run();
+    run.total = run_total();
     run.install_dir = install_dir;
     run.host_dir = host_dir;
     run.backups_on = backup_enabled;
@@ -127,7 +117,7 @@ void print_entry_installed(uint16_t index) {
     std::string shown = name;
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
     ++installed;
-    progress_entry({installed, entries_in_run(), shown, entry_action(index)});
+    progress_entry({installed, run_total(), shown, entry_action(index)});
 }
 
 void step_ended(uint8_t state_before) {
