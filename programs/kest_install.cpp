@@ -6,10 +6,10 @@
 
 #include "control/installer_main.h"
 #include "host/arguments.h"
-#include "host/before_screens.h"
-#include "host/data_disk.h"
-#include "host/start.h"
-#include "host/start_up_record.h"
+#include "host/screens_opening.h"
+#include "host/data_disk_search.h"
+#include "host/frontend_choice.h"
+#include "host/console_record.h"
 #include "programs/program_options.h"
 
 namespace {

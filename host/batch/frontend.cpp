@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/language_screen.h"
 #include "engine/manifest.h"
 #include "host/batch/install_place.h"

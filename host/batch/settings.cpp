@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "control/path_entry.h"
 #include "host/files/program_name.h"
+#include "state/path_field.h"
 #include "host/files/setting_text.h"
 
 std::string untypable_reason(const std::string& path) {

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 
 struct BatchChoices {
     Language language;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "control/path_entry.h"
+#include "state/path_field.h"
 
 namespace {
 
