@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "engine/manifest.h"
 #include "host/files/program_name.h"
 #include "host/frontend.h"

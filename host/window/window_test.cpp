@@ -828,7 +828,13 @@ TEST_F(SdlWindow, EveryHostEndsWithTheStatusOfItsEnding) {
     const std::string disk_prompt = "read:*GAME39.DAT:ENOMEDIUM";  // drive not ready: the prompt waits
     const std::string script_to_prompt =
         "key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\nuntil STATE_WAIT_RETRY\nwait 999999999\n";
-    auto keys = [this](const char* key) { return [this, key](pid_t) { display_.xdotool({"key", key}); }; };
+    // A key for the window once it is shown, as a person would press it.
+    auto keys = [this](const char* key) {
+        return [this, key](pid_t) {
+            EXPECT_FALSE(find_window().empty());
+            display_.xdotool({"key", key});
+        };
+    };
     auto signal_with = [](int number) { return [number](pid_t pid) { kill(pid, number); }; };
     auto close = [this](pid_t) { EXPECT_TRUE(close_window(find_window())); };
     const std::vector<EndingStep> to_window_prompt = {{"state STATE_CHOOSE_LANGUAGE", keys("Return")},
