@@ -41,7 +41,8 @@ void script_form(const char* path, char (&out)[SCRIPT_PATH_SIZE]) {
     const size_t typed = std::strlen(install_dir);
     if (std::strncmp(path, install_dir, typed) == 0) {
         append_text(out, script_dir);
-        path += typed;
+        append_path_rest(out, path + typed);
+        return;
     }
     append_text(out, path);
 }
@@ -163,10 +164,10 @@ void write_restore_header() {
 
     char wildcard[INSTALL_DIR_SIZE] = {};
     append_text(wildcard, script_dir);
-    append_text(wildcard, "\\BACK_KES\\*.DAT ");
+    append_path_rest(wildcard, "\\BACK_KES\\*.DAT ");
     char data_dir[INSTALL_DIR_SIZE] = {};
     append_text(data_dir, script_dir);
-    append_text(data_dir, "\\DATA");
+    append_path_rest(data_dir, "\\DATA");
 
     const char* const pieces[] = {"COPY ", wildcard, data_dir, LINE_END, LINE_END};
     for (const char* piece : pieces) remember(piece);
