@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/files/program_name.h"
 #include "host/files/settings.h"
 #include "host/record/record_file.h"
 #include "programs/program_options.h"
@@ -38,6 +39,7 @@ std::string current_directory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    set_program_name("kest-restore");
     if (int status = answer_standard_option(argc, argv, "kest-restore", USAGE); status >= 0) return status;
     RestoreOptions options;
     const char* install_path = nullptr;

@@ -13,6 +13,7 @@
 
 #include "files/platform_files.h"
 #include "host/files/dosbox_config.h"
+#include "host/files/program_name.h"
 #include "host/files/setting_text.h"
 
 namespace {
@@ -77,7 +78,7 @@ void load_dosbox_drives(const std::array<bool, DRIVE_COUNT>& from_environment) {
     for (uint8_t drive = 0; drive < DRIVE_COUNT; ++drive) {
         if (!found[drive]) continue;
         roots[drive] = found[drive]->directory;
-        std::fprintf(stderr, "kest-install: drive %c: is %s (from %s, line %u)\n", 'A' + drive,
+        std::fprintf(stderr, "%s: drive %c: is %s (from %s, line %u)\n", program_name(), 'A' + drive,
                      found[drive]->directory.c_str(), found[drive]->file.c_str(), found[drive]->line);
     }
 }
