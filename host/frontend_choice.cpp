@@ -15,6 +15,7 @@
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
 #include "host/record/record_keeper.h"
+#include "host/report_cause.h"
 #include "host/run_ending.h"
 #include "host/session.h"
 #include "host/frontend_choice.h"
@@ -156,6 +157,7 @@ void host_reset() {
     for (const Frontend* f : FRONTENDS) f->reset();
     host_session_reset();
     run_ending_reset();
+    report_cause_reset();
     host_record_reset();
     before_screens_reset();
 }

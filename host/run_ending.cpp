@@ -12,6 +12,7 @@
 #include "engine/manifest.h"
 #include "host/files/program_name.h"
 #include "host/frontend.h"
+#include "host/report_cause.h"
 #include "host/session.h"
 
 namespace {
@@ -66,10 +67,14 @@ void run_ending_say() {
         line = std::string(program_name()) + ": interrupted by " + signal_name(number) + ": " + how_far();
     else if (closed_during_installation)
         line = std::string(program_name()) + ": the window was closed during the installation: " + how_far();
-    if (line.empty()) return;
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-    if (isatty(STDERR_FILENO) != 1) frontend->alert(line.c_str());
+    if (!line.empty()) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+    // Without a terminal, what stderr got of the host's causes goes into one
+    // box at the end.
+    const std::string boxed = report_causes() + (line.empty() ? "" : line + "\n");
+    if (!boxed.empty() && isatty(STDERR_FILENO) != 1) frontend->alert(boxed.substr(0, boxed.size() - 1).c_str());
 }
 
 const char* run_ending_line() { return line.c_str(); }

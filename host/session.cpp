@@ -11,6 +11,7 @@
 #include "control/platform_session.h"
 #include "host/screen_surface.h"
 #include "host/frontend.h"
+#include "host/report_cause.h"
 #include "host/run_ending.h"
 
 namespace {
@@ -80,6 +81,7 @@ void platform_step_begin() {
     ++step_count;
     frame_at_step_begin = host_frames_presented();
     frontend->step_begun();
+    report_cause_step_begun();  // after the frontend, which may say the report's own text first
 }
 
 void platform_step_end(uint8_t state_before, uint8_t polled_key) {

@@ -269,12 +269,18 @@ TEST_P(BatchFailure, SaysTheReportAndEndsWithOne) {
     EXPECT_TRUE(has_line(r.err, p.report)) << r.err;
     const std::vector<std::string> all = lines_of(r.err);
     ASSERT_FALSE(all.empty());
-    // The report comes after the last entry's line, the summary after it.
+    // The report comes after the last entry's line, then the line of its
+    // host path and cause, then the summary.
     size_t report_at = 0;
     while (report_at < all.size() && all[report_at] != p.report) ++report_at;
     for (size_t i = report_at; i < all.size(); ++i) EXPECT_FALSE(all[i].starts_with("[")) << all[i];
-    ASSERT_LT(report_at + 1, all.size()) << r.err;
-    EXPECT_TRUE(all[report_at + 1].starts_with(p.summary)) << all[report_at + 1];
+    // (A missing game is no failure of the host's: its screen says it all.)
+    const size_t summary_at = report_at + (std::string(p.name) == "no_game" ? 1 : 2);
+    ASSERT_LT(summary_at, all.size()) << r.err;
+    if (summary_at == report_at + 2) {
+        EXPECT_TRUE(all[report_at + 1].starts_with("kest-install: ")) << r.err;
+    }
+    EXPECT_TRUE(all[summary_at].starts_with(p.summary)) << all[summary_at];
     ASSERT_TRUE(r.end.has_value());
     EXPECT_EQ(0, r.end->complete);
 }

@@ -928,7 +928,18 @@ TEST_F(SdlWindow, EveryHostEndsWithTheStatusOfItsEnding) {
             EXPECT_EQ(last_line.rfind(c.line_start, 0), 0u) << c.name << "\n" << e.err;
             EXPECT_NE(last_line.find(in_place), std::string::npos) << c.name << "\n" << e.err;
         }
-        EXPECT_EQ(e.box, c.boxed ? last_line + "--\n" : "") << c.name;
+        // The box holds what stderr got of the host's own lines: at the disk
+        // prompt, the failed file and its cause, then the ending.
+        if (c.boxed) {
+            EXPECT_TRUE(e.box.starts_with("kest-install: " +
+                                          (world / "c" / "KEST" / "DATA" / "GAME39.DAT").string() +
+                                          ": No medium found\n"))
+                << c.name << "\n"
+                << e.box;
+            EXPECT_TRUE(e.box.ends_with("\n" + last_line + "--\n")) << c.name << "\n" << e.box;
+        } else {
+            EXPECT_EQ(e.box, "") << c.name;
+        }
     }
 }
 
