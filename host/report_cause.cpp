@@ -2,7 +2,6 @@
 #include "host/report_cause.h"
 
 #include <cerrno>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 

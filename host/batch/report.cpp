@@ -55,7 +55,7 @@ std::string inside(const RunSummary& run, const char* name) {
 }
 
 std::string where(const RunSummary& run) {
-    const std::string shown = shown_dir(run);
+    std::string shown = shown_dir(run);
     if (run.host_dir.empty() || run.host_dir == shown) return shown;
     return shown + " (" + run.host_dir + ")";
 }
