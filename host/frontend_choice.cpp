@@ -11,6 +11,7 @@
 #include "host/files/setting_text.h"
 #include "host/files/settings.h"
 #include "host/frontend.h"
+#include "host/game_folder.h"
 #include "host/headless/frontend.h"
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
@@ -140,7 +141,10 @@ int host_start() {
     return 0;
 }
 
-int host_exit_status(int installer_status) { return run_ending_status(frontend->exit_status(installer_status)); }
+// Another run in the game's folder ends this one as a refused setting would.
+int host_exit_status(int installer_status) {
+    return host_game_folder_refused() ? 2 : run_ending_status(frontend->exit_status(installer_status));
+}
 
 // The line on an early end comes last, after what the frontend says at its end.
 void host_stop() {
@@ -159,5 +163,6 @@ void host_reset() {
     run_ending_reset();
     report_cause_reset();
     host_record_reset();
+    host_game_folder_reset();
     before_screens_reset();
 }

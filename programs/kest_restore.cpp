@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kest-restore: carries out the restore script that kest-install wrote, as
 // DOS's COPY would, and with --remove-added removes what the data disk added.
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,7 +10,12 @@
 #include <cstring>
 #include <string>
 
+#include "host/disk_image/mounted_image.h"
+#include "host/files/directories.h"
+#include "host/files/drives.h"
+#include "host/files/folder_lock.h"
 #include "host/files/program_name.h"
+#include "host/files/setting_text.h"
 #include "host/files/settings.h"
 #include "host/record/record_file.h"
 #include "programs/program_options.h"
@@ -24,11 +31,47 @@ constexpr char USAGE[] =
     "  --remove-added  also removes the files the data disk added (the data disk in\n"
     "                  KEST_DISK or the current directory), and, once the game is as\n"
     "                  it was, BACK_KES, restkes.bat and the record of the installation\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "Exit status: 0 when every line was carried out; 1 when any failed (one line on\n"
+    "stderr each); 2 for a refused command line or setting, or a run already going on\n"
+    "in the folder; 128+N after signal N. See kest-restore(1).\n";
 
 int usage_error(const std::string& why) {
     std::fprintf(stderr, "kest-restore: %s (see --help)\n", why.c_str());
     return 2;
+}
+
+void on_stop_signal(int number) { restore_stop_signal = number; }
+
+// A signal ends the run between two files, never in the middle of one.
+void install_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(number, &action, nullptr);
+        sigaddset(&stops, number);
+    }
+    // A signal blocked by whoever started us still stops the run.
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+// A data disk that is an image is read where it lies, below its own path;
+// the install path is still taken from the process's directory.
+bool open_disk_image(std::string* disk_dir) {
+    struct stat info;
+    if (stat(disk_dir->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+    std::string why;
+    if (!mount_disk_image(absolute_host_path(*disk_dir), &why)) {
+        std::fprintf(stderr, "%s\n", setting_refusal("KEST_DISK", *disk_dir, why).c_str());
+        return false;
+    }
+    leave_image_directory();
+    *disk_dir = image_data_disk_directory();
+    return true;
 }
 
 std::string current_directory() {
@@ -61,12 +104,23 @@ int main(int argc, char** argv) {
     if (host_files_start() != 0) return 2;
     const char* disk = std::getenv("KEST_DISK");
     options.disk_dir = disk != nullptr && disk[0] != '\0' ? disk : current_directory();
+    if (options.remove_added && !open_disk_image(&options.disk_dir)) return 2;
     options.progress = isatty(STDOUT_FILENO) == 1;
     std::string install_dir;
     if (!install_dir_host_path(install_path, &install_dir)) {
         std::fprintf(stderr, "kest-restore: %s: no such directory\n", install_path);
         return 1;
     }
+    // The folder as the file layer finds it, so that its paths are confined beneath it.
+    std::string located;
+    std::string refusal;
+    if (!host_locate(install_path, &located) || !claim_game_folder(located, &refusal)) {
+        std::fprintf(stderr, "%s\n",
+                     refusal.empty() ? ("kest-restore: " + located + " cannot be locked").c_str()
+                                     : refusal.c_str());
+        return 2;
+    }
+    install_stop_signals();
     const int status = run_restore(install_dir, options);
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "kest-restore: cannot write to the standard output\n");

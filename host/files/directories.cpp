@@ -2,6 +2,7 @@
 #include "host/files/directories.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,12 +12,21 @@
 #include <cstdlib>
 
 #include "files/dos_path.h"
+#include "host/disk_image/mounted_image.h"
+#include "host/files/beneath.h"
+#include "host/files/drives.h"
 #include "host/files/faults.h"
 #include "host/files/paths.h"
 
 HostKind host_kind(const std::string& path) {
     if (const int planned = planned_failure(FAULT_STAT, path))
         return planned == ENOENT ? HOST_MISSING : HOST_UNREADABLE;
+    uint32_t node = NO_NODE;
+    std::string found;
+    if (image_lookup(path, &node, &found)) {
+        if (node == NO_NODE) return HOST_MISSING;
+        return mounted_volume()->nodes[node].directory ? HOST_DIRECTORY : HOST_FILE;
+    }
     struct stat info;
     if (stat(path.c_str(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR ? HOST_MISSING : HOST_UNREADABLE;
@@ -27,6 +37,15 @@ HostKind host_kind(const std::string& path) {
 bool host_list_directory(const std::string& path, std::vector<std::string>* names) {
     names->clear();
     if (planned_failure(FAULT_OPEN, path) != 0) return false;
+    uint32_t node = NO_NODE;
+    std::string found;
+    if (image_lookup(path, &node, &found)) {
+        if (node == NO_NODE || !mounted_volume()->nodes[node].directory) return false;
+        for (const uint32_t child : mounted_volume()->nodes[node].children)
+            names->push_back(mounted_volume()->nodes[child].name);
+        std::sort(names->begin(), names->end());
+        return true;
+    }
     DIR* listing = opendir(path.c_str());
     if (listing == nullptr) return false;
     while (const dirent* entry = readdir(listing)) {
@@ -40,7 +59,17 @@ bool host_list_directory(const std::string& path, std::vector<std::string>* name
 
 bool host_remove_directory(const std::string& path) {
     if (planned_failure(FAULT_REMOVE, path) != 0) return false;
-    return rmdir(path.c_str()) == 0;
+    Confined where;
+    if (!confine(path, drive_holding(path), true, &where)) return false;
+    std::string name;
+    const int parent = parent_confined(where, &name);
+    if (parent < 0) {
+        if (errno == EXDEV) say_leads_outside(path, where);
+        return false;
+    }
+    const bool removed = unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+    close(parent);
+    return removed;
 }
 
 bool host_locate(const char* path, std::string* out) {
