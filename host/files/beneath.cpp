@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 
 #include "host/files/drives.h"
@@ -107,9 +109,39 @@ bool confine(const std::string& path, int8_t drive, bool writing, Confined* out)
     return true;
 }
 
+namespace {
+
+// RESOLVE_BENEATH refuses every absolute link, even one that leads to a
+// place inside. Such a place is found by its canonical path and opened
+// beneath the root again, so that a link swapped in meanwhile still cannot
+// lead out.
+int open_beneath_or_inside(const Confined& where, const std::string& rest, int flags, mode_t mode) {
+    const int fd = open_beneath(where.root_fd, rest, flags, mode);
+    if (fd >= 0 || errno != EXDEV || rest.empty()) return fd;
+    char root[PATH_MAX];
+    char target[PATH_MAX];
+    std::string found;
+    const std::string whole = where.root + "/" + rest;
+    if (realpath(whole.c_str(), target) != nullptr) {
+        found = target;
+    } else if (const size_t slash = whole.rfind('/');
+               realpath(whole.substr(0, slash).c_str(), target) != nullptr) {
+        found = std::string(target) + whole.substr(slash);  // a file yet to be made
+    }
+    std::string inside;
+    if (found.empty() || realpath(where.root.c_str(), root) == nullptr || !below(found, root, &inside) ||
+        inside.empty()) {
+        errno = EXDEV;
+        return -1;
+    }
+    return open_beneath(where.root_fd, inside, flags, mode);
+}
+
+}  // namespace
+
 int open_confined(const Confined& where, int flags, mode_t mode) {
     if (where.root_fd < 0) return open(where.rest.c_str(), flags | O_CLOEXEC, mode);
-    return open_beneath(where.root_fd, where.rest, flags, mode);
+    return open_beneath_or_inside(where, where.rest, flags, mode);
 }
 
 int parent_confined(const Confined& where, std::string* name) {
@@ -127,8 +159,8 @@ int parent_confined(const Confined& where, std::string* name) {
         errno = EXDEV;
         return -1;
     }
-    return open_beneath(where.root_fd, slash == std::string::npos ? "" : path.substr(0, slash),
-                        O_PATH | O_DIRECTORY, 0);
+    return open_beneath_or_inside(where, slash == std::string::npos ? "" : path.substr(0, slash),
+                                  O_PATH | O_DIRECTORY, 0);
 }
 
 void say_leads_outside(const std::string& path, const Confined& where) {

@@ -90,6 +90,14 @@ TEST_F(Hazards, LinksThatLeadOutOfTheGameLeaveEverythingThereAlone) {
              link(o / "DATA", g / "DATA");
          },
          1},
+        {"MAIN.EXE and BACK_KES as absolute links that stay inside",
+         [&](const fs::path& g, const fs::path&) {
+             fs::create_directories(g / "REAL" / "SAVED");
+             fs::rename(g / "MAIN.EXE", g / "REAL" / "MAIN.EXE");
+             link(g / "REAL" / "MAIN.EXE", g / "MAIN.EXE");
+             link(g / "REAL" / "SAVED", g / "BACK_KES");
+         },
+         0},
         {"the backup's temporary file to nothing outside",
          [&](const fs::path& g, const fs::path& o) {
              fs::create_directories(g / "BACK_KES");
