@@ -273,14 +273,16 @@ TEST_F(Interruptions, DiskPromptOnADirectoryEntryCanBeLeft) {
     EXPECT_EQ(1, r.end->complete);
 }
 
-// SIGTERM ends the program as Esc does: through the closing steps, status 0,
-// still leaving the user in the install directory after a complete run.
+// SIGTERM ends the program as Esc does, through the closing steps, still
+// leaving the user in the install directory after a complete run; the status
+// and one line say that a signal ended it.
 TEST_F(Interruptions, SigtermEndsThroughTheClosingSteps) {
     const RunResult r = run_and_terminate(
         "key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
         "until STATE_FINISHED\nwait 999999999\n",
         "state STATE_FINISHED");
-    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(143, r.status) << r.err;
+    EXPECT_EQ(r.err, "kest-install: interrupted by SIGTERM: the installation was complete (69 of 69 entries)\n");
     ASSERT_TRUE(r.end.has_value());
     EXPECT_EQ(1, r.end->complete);
     EXPECT_EQ(fs::canonical(*find_nocase(c, "KEST")), fs::canonical(r.end->cwd));

@@ -192,9 +192,11 @@ TEST_F(BackupTest, TheScriptNamesPathsInTheirDriveForm) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(InstallState, STATE_INSTALLING);
         const std::string d = at_root(c.named);
-        EXPECT_EQ(content_of(c.game + "/restkes.bat"), "COPY " + d + "\\BACK_KES\\*.DAT " + d + "\\DATA\r\n\r\n" +
-                                                           "COPY " + d + "\\BACK_KES\\RECONFIG.EXE  " + d +
-                                                           "\\RECONFIG.EXE\r\n");
+        // One backslash between the directory and what follows, as DOS takes no doubled one.
+        const std::string in = d.ends_with("\\") ? d : d + "\\";
+        EXPECT_EQ(content_of(c.game + "/restkes.bat"), "COPY " + in + "BACK_KES\\*.DAT " + in + "DATA\r\n\r\n" +
+                                                           "COPY " + in + "BACK_KES\\RECONFIG.EXE  " + in +
+                                                           "RECONFIG.EXE\r\n");
         EXPECT_EQ(err, c.note ? "kest-install: " + d + " lies on no DOS drive: only kest-restore can carry out " +
                                     at_root(c.typed) + "\\restkes.bat\n"
                               : "");

@@ -23,6 +23,9 @@ int32_t query_install_space(DiskFree* out) {
 
 }  // namespace
 
+uint32_t space_needed_bytes = 0;
+uint32_t space_free_bytes = 0;
+
 bool has_disk_space(uint32_t needed) {
     DiskFree figures{};
     if (query_install_space(&figures) != 0) {
@@ -31,6 +34,8 @@ bool has_disk_space(uint32_t needed) {
     }
     const uint32_t free_bytes = uint32_t{figures.free_clusters} * figures.sectors_per_cluster *
                                 figures.bytes_per_sector;
+    space_needed_bytes = needed;
+    space_free_bytes = free_bytes;
     return free_bytes > needed;
 }
 

@@ -9,6 +9,10 @@
 // fails answers false after setting STATE_FILE_ERROR with MSG_DRIVE_FAULT,
 // unless the critical-error handler has set STATE_INSERT_DISK.
 bool has_disk_space(uint32_t needed);
+// The figures of the last answered check, for the host's line beside a
+// full-disk report.
+extern uint32_t space_needed_bytes;
+extern uint32_t space_free_bytes;
 
 // has_disk_space for a step that then reports a full disk: false after
 // setting STATE_DISK_FULL, or after a failed query whose report stands.

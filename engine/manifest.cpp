@@ -127,3 +127,13 @@ bool is_directory_entry(const InstallEntry& entry) {
 uint16_t entry_in_language(uint16_t index, Language language) {
     return index == ENGLISH_ONLY_FIRST && language == LANGUAGE_FRENCH ? FRENCH_ONLY_FIRST : index;
 }
+
+uint16_t entries_in_run(uint8_t language) {
+    uint16_t count = 0;
+    for (uint16_t i = 0; i < MANIFEST_ENTRY_COUNT && !is_end_marker(InstallManifest[i]); ++i) {
+        i = entry_in_language(i, static_cast<Language>(language));
+        if (is_end_marker(InstallManifest[i])) break;
+        ++count;
+    }
+    return count;
+}

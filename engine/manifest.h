@@ -26,6 +26,9 @@ constexpr uint16_t FRENCH_ONLY_FIRST = 70;
 extern const InstallEntry InstallManifest[MANIFEST_ENTRY_COUNT];
 
 bool is_end_marker(const InstallEntry& entry);
+// The entries a complete run installs in the language (0 English, 1 French):
+// those before the English-only block, then the English ones or the French ones.
+uint16_t entries_in_run(uint8_t language);
 bool is_directory_entry(const InstallEntry& entry);  // dest_dir is exactly "DIR"
 
 // The entry that a run in this language installs when it stands at index:

@@ -76,6 +76,9 @@ TEST(Manifest, WalksEitherLanguage) {
     EXPECT_EQ(45, french[45]);
     EXPECT_EQ(70, french[46]);
     EXPECT_EQ(93, french.back());
+    // Without the end marker: what a complete run installs.
+    EXPECT_EQ(69, entries_in_run(0));
+    EXPECT_EQ(69, entries_in_run(1));
 }
 
 TEST(Manifest, DisplayNames) {

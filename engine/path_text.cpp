@@ -18,3 +18,10 @@ const char* entry_file_name(const char* source_path) {
         if (*c == '/' || *c == '\\') name = c + 1;
     return name;
 }
+
+void append_path_rest(std::span<char> buffer, const char* rest) {
+    const size_t length = strnlen(buffer.data(), buffer.size());
+    if (length > 0 && (buffer[length - 1] == '\\' || buffer[length - 1] == '/'))
+        while (*rest == '\\' || *rest == '/') ++rest;
+    append_text(buffer, rest);
+}

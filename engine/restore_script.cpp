@@ -50,9 +50,10 @@ void script_form(const char* path, char (&out)[SCRIPT_PATH_SIZE]) {
     const size_t typed = std::strlen(install_dir);
     if (std::strncmp(path, install_dir, typed) == 0) {
         append_text(bare, script_dir);
-        path += typed;
+        append_path_rest(bare, path + typed);
+    } else {
+        append_text(bare, path);
     }
-    append_text(bare, path);
     std::memset(out, 0, sizeof out);
     const bool blank = std::strchr(bare, ' ') != nullptr;
     if (blank) append_text(out, "\"");

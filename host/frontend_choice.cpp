@@ -16,6 +16,8 @@
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
 #include "host/record/record_keeper.h"
+#include "host/report_cause.h"
+#include "host/run_ending.h"
 #include "host/session.h"
 #include "host/frontend_choice.h"
 #include "host/window/frontend.h"
@@ -141,12 +143,14 @@ int host_start() {
 
 // Another run in the game's folder ends this one as a refused setting would.
 int host_exit_status(int installer_status) {
-    return host_game_folder_refused() ? 2 : frontend->exit_status(installer_status);
+    return host_game_folder_refused() ? 2 : run_ending_status(frontend->exit_status(installer_status));
 }
 
+// The line on an early end comes last, after what the frontend says at its end.
 void host_stop() {
     host_close_trace();
     frontend->stop();
+    run_ending_say();
     frontend = &HEADLESS_FRONTEND;
 }
 
@@ -156,6 +160,8 @@ void host_reset() {
     host_mouse_reset_driver();
     for (const Frontend* f : FRONTENDS) f->reset();
     host_session_reset();
+    run_ending_reset();
+    report_cause_reset();
     host_record_reset();
     host_game_folder_reset();
     before_screens_reset();

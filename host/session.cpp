@@ -10,11 +10,14 @@
 #include "host/files/drives.h"
 #include "host/screen_surface.h"
 #include "host/frontend.h"
+#include "host/report_cause.h"
+#include "host/run_ending.h"
 
 namespace {
 
 // Apart from the rest: the signal handler writes it.
 volatile sig_atomic_t quit_requested = 0;
+volatile sig_atomic_t quit_signal = 0;
 struct Session {
     std::FILE* trace = nullptr;
     uint32_t step_count = 0;
@@ -22,7 +25,10 @@ struct Session {
 };
 Session session;
 
-void on_quit_signal(int) { quit_requested = 1; }
+void on_quit_signal(int number) {
+    quit_signal = number;
+    quit_requested = 1;
+}
 
 void print_state(const char* label, uint8_t state) {
     if (const char* name = state_name(state)) std::fprintf(session.trace, " %s %s", label, name);
@@ -62,11 +68,15 @@ void host_install_quit_signals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
+
+int host_quit_signal() { return quit_signal; }
 
 void host_session_reset() {
     host_close_trace();
     quit_requested = 0;
+    quit_signal = 0;
     session = {};
 }
 
@@ -74,10 +84,12 @@ void platform_step_begin() {
     ++session.step_count;
     session.frame_at_step_begin = host_frames_presented();
     frontend->step_begun();
+    report_cause_step_begun();  // after the frontend, which may say the report's own text first
 }
 
 void platform_step_end(uint8_t state_before, uint8_t polled_key) {
     if (session.trace != nullptr) write_step_line(state_before, polled_key);
+    run_ending_step_ended();
     frontend->step_ended(state_before);  // after the line, which must survive an end there
 }
 

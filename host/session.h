@@ -8,5 +8,6 @@
 bool host_open_trace(const char* path);
 void host_close_trace();
 void host_request_quit();          // a signal, or a closed window
-void host_install_quit_signals();  // SIGINT and SIGTERM request the end
+void host_install_quit_signals();  // SIGINT, SIGTERM and SIGHUP request the end
+int host_quit_signal();            // the signal that did, or 0
 void host_session_reset();         // no steps, no quit request, no trace (for tests)

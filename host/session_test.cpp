@@ -81,15 +81,17 @@ TEST_F(SessionTest, AQuitRequestIsSeenAndEndsTheWaitForAKey) {
     EXPECT_EQ(platform_wait_key(), -1);
 }
 
-TEST_F(SessionTest, InterruptAndTerminateSignalsRequestTheEnd) {
-    for (int sig : {SIGINT, SIGTERM}) {
+TEST_F(SessionTest, InterruptTerminateAndHangupSignalsRequestTheEnd) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         host_reset();
+        EXPECT_EQ(host_quit_signal(), 0);
         host_install_quit_signals();
         ASSERT_EQ(raise(sig), 0);
         EXPECT_TRUE(platform_quit_requested()) << sig;
+        EXPECT_EQ(host_quit_signal(), sig);
     }
-    EXPECT_NE(signal(SIGINT, SIG_DFL), SIG_ERR);
-    EXPECT_NE(signal(SIGTERM, SIG_DFL), SIG_ERR);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) EXPECT_NE(signal(sig, SIG_DFL), SIG_ERR);
+    host_reset();
 }
 
 using SessionDeathTest = SessionTest;

@@ -381,6 +381,66 @@ TEST_F(KestInstall, DriveCFromTheDosboxConfigurationOfTheHome) {
     EXPECT_TRUE(fs::exists(home / "dos games" / "KEST" / "restkes.bat"));
 }
 
+// ---- the cause beside a report screen ------------------------------------------
+
+// Each report keeps its screen text; one more line names the host place and
+// the system's reason, on the batch host and on one with screens alike.
+TEST_F(KestInstall, AReportScreenIsFollowedByItsHostPathAndCause) {
+    const fs::path game = world / "c" / "KEST";
+    const fs::path conf = home / ".config" / "dosbox" / "dosbox-staging.conf";
+    fs::create_directories(conf.parent_path());
+    std::ofstream(conf) << "[autoexec]\nmount c \"" << world.string() << "\"\n";
+    const struct {
+        Strings settings;
+        std::string report, cause;
+    } cases[] = {
+        {{"KEST_DRIVE_C=" + world.string()},
+         "THE PATH ENTERED IS INCORRECT !",
+         "kest-install: C:\\KEST is " + (world / "KEST").string() + ", no such directory; drive C: is " +
+             world.string() + " (from the environment, KEST_DRIVE_C)"},
+        {{},
+         "THE PATH ENTERED IS INCORRECT !",
+         "kest-install: C:\\KEST is " + (world / "KEST").string() + ", no such directory; drive C: is " +
+             world.string() + " (from " + conf.string() + ", line 2)"},
+        {{drive_c(), "KEST_FAULTS=mkdir:*/SAVE2:EACCES"},
+         "CANNOT CREATE DIRECTORY",
+         "kest-install: " + (game / "SAVE2").string() + ": Permission denied"},
+        {{drive_c(), "KEST_FAULTS=write:*/DATA/MMULTI.DAT:EIO"},
+         "ERROR WHEN WRITING FILE datadisk\\MMULTI.DAT",
+         "kest-install: " + (game / "DATA" / "MMULTI.DAT").string() + ": Input/output error"},
+        {{drive_c(), "KEST_FAULTS=create:*/KEST/MAIN.EXE:EROFS"},
+         "HARD DRIVE C: IS PROTECTED !!",
+         "kest-install: " + (game / "MAIN.EXE").string() + ": Read-only file system"},
+        {{drive_c(), "KEST_FAULTS=space:*/KEST/*:0"},
+         "YOU HAVE DONT HAVE ENOUGH DISK SPACE",
+         // What is needed is the size of what was written first, the restore script.
+         "kest-install: too little room on the disk of " + game.string() + ": "},
+    };
+    for (const auto& c : cases) {
+        Strings batch = c.settings;
+        batch.push_back("KEST_HOST=batch");
+        const Outcome o = run({}, batch, disk());
+        EXPECT_EQ(o.status, 1) << o.err;
+        const size_t report = o.err.find(c.report + "\n");
+        ASSERT_NE(report, std::string::npos) << o.err;
+        const size_t after = report + c.report.size() + 1;
+        const std::string cause = o.err.substr(after, o.err.find('\n', after) - after);
+        if (c.cause.ends_with(": ")) {
+            EXPECT_TRUE(cause.starts_with(c.cause)) << o.err;
+            EXPECT_TRUE(cause.ends_with(" bytes needed, 0 bytes free")) << o.err;
+        } else {
+            EXPECT_EQ(cause, c.cause) << o.err;
+        }
+    }
+    // A host with screens says it too, when the report first shows.
+    Strings headless = cases[0].settings;
+    headless.push_back(
+        script("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\nuntil STATE_ASK_AGAIN\nkey N\n"));
+    const Outcome o = run({}, headless, disk());
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, cases[0].cause + "\n");
+}
+
 // ---- a start from a desktop menu, without a terminal --------------------------
 
 TEST_F(KestInstall, AFailureBeforeTheScreensIsAlsoShownInAMessageBox) {

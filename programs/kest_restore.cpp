@@ -82,6 +82,7 @@ std::string current_directory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    set_program_name("kest-restore");
     if (int status = answer_standard_option(argc, argv, "kest-restore", USAGE); status >= 0) return status;
     RestoreOptions options;
     const char* install_path = nullptr;
@@ -100,7 +101,6 @@ int main(int argc, char** argv) {
         }
     }
     if (install_path == nullptr) install_path = "C:\\KEST";
-    set_program_name("kest-restore");
     if (host_files_start() != 0) return 2;
     const char* disk = std::getenv("KEST_DISK");
     options.disk_dir = disk != nullptr && disk[0] != '\0' ? disk : current_directory();

@@ -169,12 +169,15 @@ TEST_P(BatchLikeScreen, WritesWhatTheSameChoicesOnScreenWrite) {
     const std::string host = fs::canonical(*find_nocase(c, "KEST")).string();
     const std::vector<std::string> all = lines_of(batch.err);
     ASSERT_EQ(72u, all.size()) << batch.err;
-    EXPECT_EQ("installation complete: 69 of 69 entries installed in " + typed +
-                  (typed == host ? "" : " (" + host + ")"),
+    // A DOS path as typed, a host path as it is on disk.
+    const bool dos = typed[1] == ':';
+    const std::string shown = dos ? typed : host;
+    const std::string in = shown + (dos ? "\\" : "/");
+    EXPECT_EQ("installation complete: 69 of 69 entries installed in " + shown + (dos ? " (" + host + ")" : ""),
               all[69]);
-    EXPECT_TRUE(all[70].ends_with(" saved in " + typed + "\\BACK_KES")) << all[70];
+    EXPECT_TRUE(all[70].ends_with(" saved in " + in + "BACK_KES")) << all[70];
     EXPECT_FALSE(all[70].starts_with("0 ")) << all[70];
-    EXPECT_EQ("restore script " + typed + "\\restkes.bat; to undo the installation: kest-restore " + quoted(typed),
+    EXPECT_EQ("restore script " + in + "restkes.bat; to undo the installation: kest-restore " + quoted(shown),
               all[71]);
 }
 
@@ -190,6 +193,37 @@ INSTANTIATE_TEST_SUITE_P(Choices, BatchLikeScreen,
                                          SameChoices{"host_path_in_lower_case", false, "@/kest"},
                                          SameChoices{"longest_path", true, longest_path()}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The game at a drive's root, typed "C:\": every path of the script has one
+// backslash between its parts, as DOS takes no doubled one, and the script
+// puts every original back.
+TEST_F(BatchRun, ARootInstallWritesAScriptThatRestoresEveryOriginal) {
+    const fs::path game = *find_nocase(c, "KEST");
+    const auto before = tree_of(game);
+    c = game;  // drive C: is the game's folder
+    const RunResult r = run_batch({"KEST_PATH=C:\\"});
+    ASSERT_EQ(0, r.status) << r.err;
+    const std::string script = read_text(*find_nocase(game, "restkes.bat"));
+    EXPECT_TRUE(script.starts_with("COPY C:\\BACK_KES\\*.DAT C:\\DATA\r\n")) << script;
+    EXPECT_EQ(script.find("\\\\"), std::string::npos) << script;
+    EXPECT_NE(script.find("COPY C:\\BACK_KES\\MAIN.EXE  C:\\MAIN.EXE\r\n"), std::string::npos) << script;
+    EXPECT_TRUE(has_line(r.err, "8 originals saved in C:\\BACK_KES")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "restore script C:\\restkes.bat; to undo the installation: kest-restore 'C:\\'"))
+        << r.err;
+
+    const std::string restore = "cd " + quoted(disk.string()) +
+                                " && env -u KEST_FAULTS KEST_DRIVE_C=" + quoted(game.string()) + " " +
+                                quoted(KEST_RESTORE_BIN) + " 'C:\\' >" + quoted((dir / "restore.out").string()) +
+                                " 2>&1";
+    ASSERT_EQ(0,
+              std::system(restore.c_str()))  // NOLINT(cert-env33-c): the shell gives the program its redirections
+        << read_text(dir / "restore.out");
+    const auto after = tree_of(game);
+    for (const auto& [name, bytes] : before) {
+        ASSERT_TRUE(after.count(name)) << name;
+        EXPECT_TRUE(after.at(name) == bytes) << name << " is not the original";
+    }
+}
 
 TEST_F(BatchRun, SecondRunFindsItsDirectoriesAndCountsEarlierOriginals) {
     ASSERT_EQ(0, run_batch({}, {}, "first").status);
@@ -235,12 +269,18 @@ TEST_P(BatchFailure, SaysTheReportAndEndsWithOne) {
     EXPECT_TRUE(has_line(r.err, p.report)) << r.err;
     const std::vector<std::string> all = lines_of(r.err);
     ASSERT_FALSE(all.empty());
-    // The report comes after the last entry's line, the summary after it.
+    // The report comes after the last entry's line, then the line of its
+    // host path and cause, then the summary.
     size_t report_at = 0;
     while (report_at < all.size() && all[report_at] != p.report) ++report_at;
     for (size_t i = report_at; i < all.size(); ++i) EXPECT_FALSE(all[i].starts_with("[")) << all[i];
-    ASSERT_LT(report_at + 1, all.size()) << r.err;
-    EXPECT_TRUE(all[report_at + 1].starts_with(p.summary)) << all[report_at + 1];
+    // (A missing game is no failure of the host's: its screen says it all.)
+    const size_t summary_at = report_at + (std::string(p.name) == "no_game" ? 1 : 2);
+    ASSERT_LT(summary_at, all.size()) << r.err;
+    if (summary_at == report_at + 2) {
+        EXPECT_TRUE(all[report_at + 1].starts_with("kest-install: ")) << r.err;
+    }
+    EXPECT_TRUE(all[summary_at].starts_with(p.summary)) << all[summary_at];
     ASSERT_TRUE(r.end.has_value());
     EXPECT_EQ(0, r.end->complete);
 }

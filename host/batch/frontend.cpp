@@ -39,17 +39,7 @@ struct Batch {
 };
 Batch batch;
 
-// The entries a complete run installs in the chosen language: those before
-// the English-only block, then the English ones or the French ones.
-uint16_t entries_in_run() {
-    uint16_t count = 0;
-    for (uint16_t i = 0; i < MANIFEST_ENTRY_COUNT && !is_end_marker(InstallManifest[i]); ++i) {
-        i = entry_in_language(i, batch.choices.language);
-        if (is_end_marker(InstallManifest[i])) break;
-        ++count;
-    }
-    return count;
-}
+uint16_t run_total() { return entries_in_run(batch.choices.language); }
 
 uint16_t stderr_columns() {
     winsize size = {};
@@ -75,7 +65,7 @@ void print_summary() {
     run.complete = install_complete != 0;
     run.check_passed = batch.check_passed;
     run.installed = batch.installed;
-    run.total = entries_in_run();
+    run.total = run_total();
     run.install_dir = install_dir;
     run.host_dir = batch.host_dir;
     run.backups_on = backup_enabled;
@@ -119,7 +109,7 @@ void print_entry_installed(uint16_t index) {
     std::string shown = name;
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
     ++batch.installed;
-    progress_entry({batch.installed, entries_in_run(), shown, entry_action(index)});
+    progress_entry({batch.installed, run_total(), shown, entry_action(index)});
 }
 
 void step_ended(uint8_t state_before) {

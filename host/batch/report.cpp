@@ -35,9 +35,30 @@ std::string file_error_text() {
     return joined(trimmed(error_message), trimmed(name));
 }
 
+bool has_drive_letter(const std::string& path) {
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+// The install directory as the user can find it: a DOS path as typed, a
+// host path as it is on disk (the field holds it in capitals).
+std::string shown_dir(const RunSummary& run) {
+    return has_drive_letter(run.install_dir) || run.host_dir.empty() ? run.install_dir : run.host_dir;
+}
+
+// A name in the install directory, after exactly one separator: "C:\" and
+// "BACK_KES" make "C:\BACK_KES", as DOS takes no doubled one.
+std::string inside(const RunSummary& run, const char* name) {
+    const std::string dir = shown_dir(run);
+    const char separator = has_drive_letter(run.install_dir) || run.host_dir.empty() ? '\\' : '/';
+    if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) return dir + name;
+    return dir + separator + name;
+}
+
 std::string where(const RunSummary& run) {
-    if (run.host_dir.empty() || run.host_dir == run.install_dir) return run.install_dir;
-    return run.install_dir + " (" + run.host_dir + ")";
+    std::string shown = shown_dir(run);
+    if (run.host_dir.empty() || run.host_dir == shown) return shown;
+    return shown + " (" + run.host_dir + ")";
 }
 
 std::string plural(uint32_t count, const char* one, const char* many) {
@@ -76,14 +97,14 @@ std::vector<std::string> summary_lines(const RunSummary& run) {
         lines.push_back("backups off (the N switch): no originals saved, no restore script");
         return lines;
     }
-    std::string saved = plural(run.originals_saved, "original", "originals") + " saved in " + run.install_dir +
-                        "\\" + BACKUP_DIRECTORY;
+    std::string saved = plural(run.originals_saved, "original", "originals") + " saved in " +
+                        inside(run, BACKUP_DIRECTORY);
     if (run.originals_kept > 0)
         saved += ", " + plural(run.originals_kept, "kept", "kept") + " there from an earlier run";
     lines.push_back(saved);
     if (run.restore_script_present)
-        lines.push_back("restore script " + run.install_dir + "\\" + RESTORE_SCRIPT_NAME +
-                        "; to undo the installation: kest-restore " + shell_quoted(run.install_dir));
-    else lines.push_back("no restore script could be written in " + run.install_dir);
+        lines.push_back("restore script " + inside(run, RESTORE_SCRIPT_NAME) +
+                        "; to undo the installation: kest-restore " + shell_quoted(shown_dir(run)));
+    else lines.push_back("no restore script could be written in " + shown_dir(run));
     return lines;
 }

@@ -63,9 +63,17 @@ TEST_F(BatchReportTest, SummaryTellsWhatWasInstalledSavedAndHowToUndoIt) {
     run = {false, true, 3, 69, "/GAMES/IT'S KEST", "/games/It's kest", true, 1, 5, false};
     EXPECT_EQ(summary_lines(run),
               (std::vector<std::string>{
-                  "installation not completed: 3 of 69 entries installed in /GAMES/IT'S KEST (/games/It's kest)",
-                  "1 original saved in /GAMES/IT'S KEST\\BACK_KES, 5 kept there from an earlier run",
-                  "no restore script could be written in /GAMES/IT'S KEST"}));
+                  "installation not completed: 3 of 69 entries installed in /games/It's kest",
+                  "1 original saved in /games/It's kest/BACK_KES, 5 kept there from an earlier run",
+                  "no restore script could be written in /games/It's kest"}));
+
+    // A drive's root: one backslash before each name, as DOS takes no doubled one.
+    run = {true, true, 69, 69, "C:\\", "/home/me/KEST", true, 8, 0, true};
+    EXPECT_EQ(summary_lines(run),
+              (std::vector<std::string>{
+                  "installation complete: 69 of 69 entries installed in C:\\ (/home/me/KEST)",
+                  "8 originals saved in C:\\BACK_KES",
+                  "restore script C:\\restkes.bat; to undo the installation: kest-restore 'C:\\'"}));
 
     run = {true, true, 69, 69, "/G/KEST", "/G/KEST", false, 0, 0, false};
     EXPECT_EQ(summary_lines(run),

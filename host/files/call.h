@@ -12,7 +12,8 @@
 template <typename Call>
 inline HostStatus run(FaultOp op, HostAccess access, const std::string& path, int8_t drive, Call call) {
     int planned = planned_failure(op, path);
-    if (planned != 0) return host_failure(planned, access, drive);
-    if (call() < 0) return host_failure(errno, access, drive);
-    return host_ok();
+    if (planned == 0 && call() < 0) planned = errno;
+    if (planned == 0) return host_ok();
+    remember_host_failure(path, planned);
+    return host_failure(planned, access, drive);
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/files/dosbox_mounts.h"
+#include "host/files/program_name.h"
 #include "host/files/drives.h"
 
 namespace {
@@ -121,7 +122,7 @@ DosboxDrives dosbox_drives(const std::vector<std::string>& files, const std::str
         std::string text, why;
         std::vector<DosboxMount> mounts;
         if (!read_conf(file, &text, &why) || !dosbox_mounts_parse(text, directory_of(file), home, &mounts, &why)) {
-            std::fprintf(stderr, "kest-install: %s: skipped (%s)\n", file.c_str(), why.c_str());
+            std::fprintf(stderr, "%s: %s: skipped (%s)\n", program_name(), file.c_str(), why.c_str());
             continue;
         }
         for (const DosboxMount& m : mounts) {
@@ -136,8 +137,8 @@ DosboxDrives dosbox_drives(const std::vector<std::string>& files, const std::str
             if (is_directory(directory)) {
                 drives[drive] = DosboxDrive{directory, file, m.line};
             } else {
-                std::fprintf(stderr, "kest-install: %s, line %u: drive %c: is no directory (%s), passed by\n",
-                             file.c_str(), m.line, m.letter, directory.c_str());
+                std::fprintf(stderr, "%s: %s, line %u: drive %c: is no directory (%s), passed by\n",
+                             program_name(), file.c_str(), m.line, m.letter, directory.c_str());
             }
         }
     }

@@ -14,11 +14,13 @@
 #include "files/platform_files.h"
 #include "host/disk_image/mounted_image.h"
 #include "host/files/dosbox_config.h"
+#include "host/files/program_name.h"
 #include "host/files/setting_text.h"
 
 namespace {
 
 std::array<std::optional<std::string>, DRIVE_COUNT> roots;
+std::array<std::string, DRIVE_COUNT> origins;
 
 // While the data disk is an image and the installer has not left it, its
 // folder in the image stands for the directory the process started in.
@@ -81,7 +83,8 @@ void load_dosbox_drives(const std::array<bool, DRIVE_COUNT>& from_environment) {
     for (uint8_t drive = 0; drive < DRIVE_COUNT; ++drive) {
         if (!found[drive]) continue;
         roots[drive] = found[drive]->directory;
-        std::fprintf(stderr, "kest-install: drive %c: is %s (from %s, line %u)\n", 'A' + drive,
+        origins[drive] = found[drive]->file + ", line " + std::to_string(found[drive]->line);
+        std::fprintf(stderr, "%s: drive %c: is %s (from %s, line %u)\n", program_name(), 'A' + drive,
                      found[drive]->directory.c_str(), found[drive]->file.c_str(), found[drive]->line);
     }
 }
@@ -90,21 +93,32 @@ void load_dosbox_drives(const std::array<bool, DRIVE_COUNT>& from_environment) {
 
 bool load_drives(std::string* refused) {
     std::array<bool, DRIVE_COUNT> from_environment{};
-    for (uint8_t drive = 0; drive < DRIVE_COUNT; ++drive) roots[drive].reset();
+    for (uint8_t drive = 0; drive < DRIVE_COUNT; ++drive) {
+        roots[drive].reset();
+        origins[drive].clear();
+    }
     for (uint8_t drive = 0; drive < DRIVE_COUNT; ++drive) {
         std::string name = std::string("KEST_DRIVE_") + static_cast<char>('A' + drive);
         const char* value = std::getenv(name.c_str());
         if (value == nullptr) continue;
-        if (const char* why = not_a_directory(value)) {
+        // "~/dos" as in a shell and in DOSBox's mount lines.
+        const std::string directory = home_expanded(value);
+        if (const char* why = not_a_directory(directory.c_str())) {
             *refused = setting_refusal(name, value, why);
             for (std::optional<std::string>& root : roots) root.reset();
             return false;
         }
-        roots[drive] = absolute_host_path(value);
+        roots[drive] = absolute_host_path(directory);
+        origins[drive] = name;
         from_environment[drive] = true;
     }
     load_dosbox_drives(from_environment);
     return true;
+}
+
+const std::string& drive_origin(int8_t drive) {
+    static const std::string none;
+    return drive < 0 || drive >= DRIVE_COUNT ? none : origins[drive];
 }
 
 const std::string* drive_root(int8_t drive) {

@@ -10,6 +10,9 @@
 bool load_drives(std::string* refused);
 // The drive's host directory, absolute, or nullptr for a drive that does not exist.
 const std::string* drive_root(int8_t drive);
+// Where the drive's directory came from: "KEST_DRIVE_C", or the DOSBox
+// configuration's "FILE, line N"; empty for a drive that does not exist.
+const std::string& drive_origin(int8_t drive);
 // The drive whose directory holds an absolute host path (the deepest one when
 // mappings nest), or -1.
 int8_t drive_holding(const std::string& path);

@@ -7,6 +7,8 @@ namespace {
 
 constexpr uint8_t DRIVE_C = 2;
 
+HostFailure last_failure = {"", 0};
+
 int16_t critical_code(int error, HostAccess access) {
     switch (error) {
     case EROFS: return access == ACCESS_WRITE ? CRITICAL_WRITE_PROTECTED : -1;
@@ -33,3 +35,9 @@ HostStatus host_failure(int error, HostAccess access, int8_t drive) {
     status.drive = drive >= 0 ? static_cast<uint8_t>(drive) : DRIVE_C;
     return status;
 }
+
+void remember_host_failure(const std::string& path, int error) { last_failure = {path, error}; }
+
+const HostFailure& last_host_failure() { return last_failure; }
+
+void forget_host_failure() { last_failure = {"", 0}; }

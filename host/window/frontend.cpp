@@ -13,6 +13,7 @@
 #include "host/screen_surface.h"
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
+#include "host/run_ending.h"
 #include "host/session.h"
 #include "host/window/click_gate.h"
 #include "host/window/events.h"
@@ -99,7 +100,7 @@ void apply(const InputAction& action) {
         break;
     case InputKind::MOTION: deliver_mouse(DRIVER_MOVED, action.x, action.y); break;
     case InputKind::BUTTON: deliver_mouse(action.events, action.x, action.y); break;
-    case InputKind::QUIT: host_request_quit(); break;
+    case InputKind::QUIT: run_ending_window_closed(); break;
     case InputKind::TOGGLE_FULLSCREEN:
         sdl_window_toggle_fullscreen();
         window_run.redraw_needed = true;

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -232,6 +234,16 @@ bool read_png(const std::string& path, Picture* out) {
     png_image_free(&image);
     return ok;
 }
+
+struct EndingStep {
+    const char* at;  // a trace line holding this text
+    std::function<void(pid_t)> act;
+};
+
+struct Ending {
+    int status = -1;
+    std::string err, box;
+};
 
 struct WindowPlace {
     int32_t x = 0, y = 0, w = 0, h = 0;
@@ -447,6 +459,54 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+    }
+
+    // Runs the installer in the world's disk with these settings (a display
+    // with KEST_HOST=sdl) and its trace through a pipe: at the first line
+    // holding each step's text, in turn, the step acts. Answers how it ended.
+    Ending run_to_ending(const fs::path& world, const Strings& settings, const std::vector<EndingStep>& steps) {
+        const fs::path fifo = world / "trace.fifo";
+        EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        // Read and write: the installer's open never waits, and the pipe
+        // never ends before the test has read it all.
+        const int trace = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        const fs::path err = world / "err.txt";
+        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        Strings all = settings;
+        all.push_back("KEST_TRACE=" + fifo.string());
+        const bool window = std::find(settings.begin(), settings.end(), "KEST_HOST=sdl") != settings.end();
+        installer_ = spawn({KEST_INSTALL_BIN}, window ? display_.env(all) : child_env(all),
+                           (world / "disk").string(), -1, -1, err_fd);
+        close(err_fd);
+        size_t next = 0;
+        std::string pending;
+        for (bool ended = false;;) {
+            char buf[4096];
+            const ssize_t got = read(trace, buf, sizeof buf);
+            if (got > 0) {
+                pending.append(buf, static_cast<size_t>(got));
+                for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+                    if (next < steps.size() && pending.substr(0, end).find(steps[next].at) != std::string::npos)
+                        steps[next++].act(installer_);
+                continue;
+            }
+            if (ended) break;  // everything it wrote before its end has been read
+            ended = has_ended(installer_);
+            if (!ended) {
+                pollfd p = {trace, POLLIN, 0};
+                poll(&p, 1, 100);  // a look now and then for an end that wrote nothing more
+            }
+        }
+        close(trace);
+        EXPECT_EQ(next, steps.size()) << "steps reached";
+        Ending out;
+        out.status = finish_installer();
+        std::stringstream said, shown;
+        said << std::ifstream(err).rdbuf();
+        shown << std::ifstream(world / "box.txt").rdbuf();
+        out.err = said.str();
+        out.box = shown.str();
+        return out;
     }
 
     WindowPlace window_place(const std::string& id) const {
@@ -934,6 +994,133 @@ TEST(SdlHostChoice, WindowSettingsAreCheckedAndTheHostIsChosen) {
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << which << errors;
     }
     fs::remove_all(empty);
+}
+
+// ---- how a run ends ------------------------------------------------------------
+
+// Every host's statuses in one table, through the real program: a signal
+// gives 128 + its number and a closed window during an installation 1, each
+// after one line saying how far the installation came; otherwise the window
+// and headless hosts keep DOS's 0 and the batch host its 0 or 1. The trace
+// is a pipe, so each act falls at the step the row names, however fast the
+// run: the installer waits on the pipe while the test acts.
+TEST_F(SdlWindow, EveryHostEndsWithTheStatusOfItsEnding) {
+    const std::string disk_prompt = "read:*GAME39.DAT:ENOMEDIUM";  // drive not ready: the prompt waits
+    const std::string script_to_prompt =
+        "key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\nuntil STATE_WAIT_RETRY\nwait 999999999\n";
+    // A key for the window once it is shown, as a person would press it.
+    auto keys = [this](const char* key) {
+        return [this, key](pid_t) {
+            EXPECT_FALSE(find_window().empty());
+            display_.xdotool({"key", key});
+        };
+    };
+    auto signal_with = [](int number) { return [number](pid_t pid) { kill(pid, number); }; };
+    auto close = [this](pid_t) { EXPECT_TRUE(close_window(find_window())); };
+    const std::vector<EndingStep> to_window_prompt = {{"state STATE_CHOOSE_LANGUAGE", keys("Return")},
+                                                      {"next STATE_PATH_ENTRY", keys("Return")}};
+    auto then = [](std::vector<EndingStep> steps, EndingStep last) {
+        steps.push_back(std::move(last));
+        return steps;
+    };
+    const std::string in_place =
+        " entries are in place; run kest-install again to finish the installation, or "
+        "kest-restore to undo it\n";
+    const struct {
+        const char* name;
+        Strings settings;
+        std::vector<EndingStep> steps;
+        int status;
+        std::string line_start;  // of the last stderr line; empty: no line on an early end
+        bool boxed;              // the line in the message box, for no terminal is attached
+    } cases[] = {
+        {"batch complete", {"KEST_HOST=batch"}, {}, 0, "", false},
+        {"batch failed", {"KEST_HOST=batch", "KEST_FAULTS=open:*GAME39.DAT:EACCES"}, {}, 1, "", false},
+        {"batch SIGINT",
+         {"KEST_HOST=batch"},
+         {{" count 30 ", signal_with(SIGINT)}},
+         130,
+         "kest-install: interrupted by SIGINT: 3",
+         false},
+        {"batch SIGTERM",
+         {"KEST_HOST=batch"},
+         {{" count 30 ", signal_with(SIGTERM)}},
+         143,
+         "kest-install: interrupted by SIGTERM: 3",
+         false},
+        {"batch SIGHUP",
+         {"KEST_HOST=batch"},
+         {{" count 30 ", signal_with(SIGHUP)}},
+         129,
+         "kest-install: interrupted by SIGHUP: 3",
+         false},
+        {"headless SIGINT at the disk prompt",
+         {"KEST_HOST=headless", "KEST_FAULTS=" + disk_prompt, "KEST_SCRIPT=" + script_to_prompt},
+         {{"next STATE_WAIT_RETRY", signal_with(SIGINT)}},
+         130,
+         "kest-install: interrupted by SIGINT: 14 of 69" + in_place,
+         false},
+        {"window closed on the title screen",
+         {"KEST_HOST=sdl"},
+         {{"state STATE_CHOOSE_LANGUAGE", close}},
+         0,
+         "",
+         false},
+        {"window closed at the disk prompt",
+         {"KEST_HOST=sdl", "KEST_FAULTS=" + disk_prompt},
+         then(to_window_prompt, {"next STATE_WAIT_RETRY", close}),
+         1,
+         "kest-install: the window was closed during the installation: 14 of 69" + in_place,
+         true},
+        {"window SIGTERM at the disk prompt",
+         {"KEST_HOST=sdl", "KEST_FAULTS=" + disk_prompt},
+         then(to_window_prompt, {"next STATE_WAIT_RETRY", signal_with(SIGTERM)}),
+         143,
+         "kest-install: interrupted by SIGTERM: 14 of 69" + in_place,
+         true},
+        {"window closed on the end screen",
+         {"KEST_HOST=sdl"},
+         then(to_window_prompt, {"next STATE_FINISHED", close}),
+         0,
+         "",
+         false},
+    };
+    for (const auto& c : cases) {
+        const fs::path world = make_world(std::string(c.name).replace(std::string(c.name).find(' '), 1, "_"));
+        Strings settings = {"KEST_DRIVE_C=" + (world / "c").string(),
+                            "KEST_TEST_MESSAGE_BOX=" + (world / "box.txt").string(), no_leak_check()};
+        for (const std::string& setting : c.settings) {
+            if (setting.rfind("KEST_SCRIPT=", 0) != 0) {
+                settings.push_back(setting);
+                continue;
+            }
+            std::ofstream(world / "script.txt") << setting.substr(std::strlen("KEST_SCRIPT="));
+            settings.push_back("KEST_SCRIPT=" + (world / "script.txt").string());
+        }
+        const Ending e = run_to_ending(world, settings, c.steps);
+        EXPECT_EQ(e.status, c.status) << c.name << "\n" << e.err;
+        const size_t last = e.err.rfind('\n', e.err.size() >= 2 ? e.err.size() - 2 : 0);
+        const std::string last_line = e.err.substr(last == std::string::npos ? 0 : last + 1);
+        if (c.line_start.empty()) {
+            EXPECT_EQ(e.err.find("interrupted"), std::string::npos) << c.name << "\n" << e.err;
+            EXPECT_EQ(e.err.find("closed"), std::string::npos) << c.name << "\n" << e.err;
+        } else {
+            EXPECT_EQ(last_line.rfind(c.line_start, 0), 0u) << c.name << "\n" << e.err;
+            EXPECT_NE(last_line.find(in_place), std::string::npos) << c.name << "\n" << e.err;
+        }
+        // The box holds what stderr got of the host's own lines: at the disk
+        // prompt, the failed file and its cause, then the ending.
+        if (c.boxed) {
+            EXPECT_TRUE(e.box.starts_with("kest-install: " +
+                                          (world / "c" / "KEST" / "DATA" / "GAME39.DAT").string() +
+                                          ": No medium found\n"))
+                << c.name << "\n"
+                << e.box;
+            EXPECT_TRUE(e.box.ends_with("\n" + last_line + "--\n")) << c.name << "\n" << e.box;
+        } else {
+            EXPECT_EQ(e.box, "") << c.name;
+        }
+    }
 }
 
 TEST_F(SdlWindow, ResizedWindowKeepsTheShapeAndClosingItEndsLikeEsc) {

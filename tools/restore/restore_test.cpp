@@ -372,4 +372,21 @@ TEST_F(RestoreTest, HostPathsTypedIntoThePathField) {
     EXPECT_EQ("", tree_difference(snapshot(shared_world() / "c" / "KEST"), snapshot(elsewhere / "KEST")));
 }
 
+// The drive lines and refusals of the shared file layer speak as kest-restore.
+TEST_F(RestoreTest, EveryLineOnStderrStartsWithTheProgramsName) {
+    install();
+    const fs::path home = dir / "home";
+    fs::create_directories(home / ".config" / "dosbox");
+    fs::create_directories(dir / "d");
+    std::ofstream(home / ".config" / "dosbox" / "dosbox-staging.conf")
+        << "[autoexec]\nmount d \"" << (dir / "d").string() << "\"\n";
+    const ToolRun listed = restore({"--dry-run"}, "HOME=" + quoted(home.string()));
+    EXPECT_EQ(0, listed.status) << listed.err;
+    EXPECT_EQ(listed.err, "kest-restore: drive D: is " + (dir / "d").string() + " (from " +
+                              (home / ".config" / "dosbox" / "dosbox-staging.conf").string() + ", line 2)\n");
+    const ToolRun refused = restore({}, "KEST_DRIVE_E=" + quoted((dir / "nowhere").string()));
+    EXPECT_EQ(2, refused.status);
+    EXPECT_EQ(refused.err, "kest-restore: KEST_DRIVE_E=" + (dir / "nowhere").string() + ": no such directory\n");
+}
+
 }  // namespace

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "host/run_ending.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "state/installer_state.h"
+#include "engine/manifest.h"
+#include "host/files/program_name.h"
+#include "host/frontend.h"
+#include "host/report_cause.h"
+#include "host/session.h"
+
+namespace {
+
+bool closed_during_installation = false;
+uint16_t entries_in_place = 0;  // the most one run has installed
+std::string line;
+
+// The states between the check of the game and the end of the entries: an
+// end there leaves the game part installed.
+bool installation_under_way() {
+    return InstallState == STATE_CHECK_ORIGINAL || InstallState == STATE_INSTALLING ||
+           InstallState == STATE_INSERT_DISK || InstallState == STATE_WAIT_RETRY;
+}
+
+const char* signal_name(int number) {
+    switch (number) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
+    }
+}
+
+std::string how_far() {
+    const std::string total = std::to_string(entries_in_run(current_language));
+    if (install_complete != 0) return "the installation was complete (" + total + " of " + total + " entries)";
+    if (entries_in_place == 0 && !installation_under_way()) return "nothing was installed";
+    return std::to_string(entries_in_place) + " of " + total +
+           " entries are in place; run kest-install again to finish the installation, or kest-restore to "
+           "undo it";
+}
+
+}  // namespace
+
+void run_ending_window_closed() {
+    if (installation_under_way()) closed_during_installation = true;
+    host_request_quit();
+}
+
+void run_ending_step_ended() { entries_in_place = std::max(entries_in_place, installed_count); }
+
+int run_ending_status(int frontend_status) {
+    if (const int number = host_quit_signal()) return 128 + number;
+    if (closed_during_installation) return 1;
+    return frontend_status;
+}
+
+void run_ending_say() {
+    line.clear();
+    if (const int number = host_quit_signal())
+        line = std::string(program_name()) + ": interrupted by " + signal_name(number) + ": " + how_far();
+    else if (closed_during_installation)
+        line = std::string(program_name()) + ": the window was closed during the installation: " + how_far();
+    if (!line.empty()) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+    // Without a terminal, what stderr got of the host's causes goes into one
+    // box at the end.
+    const std::string boxed = report_causes() + (line.empty() ? "" : line + "\n");
+    if (!boxed.empty() && isatty(STDERR_FILENO) != 1) frontend->alert(boxed.substr(0, boxed.size() - 1).c_str());
+}
+
+const char* run_ending_line() { return line.c_str(); }
+
+void run_ending_reset() {
+    closed_during_installation = false;
+    entries_in_place = 0;
+    line.clear();
+}
