@@ -66,6 +66,7 @@ int run_install(const World& w, const std::string& disk) {
         const std::string dir = disk.empty() ? (w.dir / "world" / "disk").string() : disk;
         std::vector<std::string> env = {"PATH=/usr/bin:/bin", "KEST_HOST=batch", c, state, home};
         std::vector<char*> e;
+        e.reserve(env.size() + 1);
         for (std::string& s : env) e.push_back(s.data());
         e.push_back(nullptr);
         std::string program = KEST_INSTALL_BIN;
