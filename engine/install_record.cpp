@@ -28,3 +28,9 @@ void note_destination(const InstallEntry& entry, bool existed) {
     destination_name(entry, name);
     platform_note_destination(install_dir, name, existed);
 }
+
+bool added_by_earlier_run(const InstallEntry& entry) {
+    char name[64];
+    destination_name(entry, name);
+    return platform_added_earlier(install_dir, name);
+}

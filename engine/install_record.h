@@ -12,3 +12,6 @@ void destination_name(const InstallEntry& entry, std::span<char> out);
 
 // Notes whether the entry's destination exists, before it is written.
 void note_destination(const InstallEntry& entry, bool existed);
+
+// Whether the record of an earlier run names the entry's destination as added.
+bool added_by_earlier_run(const InstallEntry& entry);

@@ -2,10 +2,13 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package: its files under /usr, its dependencies, lintian's
 # verdict, and the unpacked kest-install run to a complete installation.
-#   deb_test.sh SOURCE_DIR DEB_DIR
+# HARDENED is 1 for a package of an optimised build without sanitizers, the
+# kind that is shipped: only that one must pass every hardening check.
+#   deb_test.sh SOURCE_DIR DEB_DIR HARDENED
 set -eu
 source_dir=$1
 deb_dir=$2
+hardened=$3
 . "$source_dir/packaging/run_installed.sh"
 
 set -- "$deb_dir"/*.deb
@@ -44,14 +47,24 @@ awk '{ print $2 }' "$tmp/contents" | grep -qv '^root/root$' && fail "files not o
 version=$(sed -n 's/.*kest_version\[\] = "\(.*\)";/\1/p' "$deb_dir/../generated/kest_version.h")
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "package version $(dpkg-deb -f "$deb" Version), not $version-1"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libpng16-16 libc6; do
+for lib in libsdl2-2.0-0 libpng16-16 libwayland-client0 libc6; do
     echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
+# On Wayland the window's title bar is drawn by libdecor's plugin.
+[ "$(dpkg-deb -f "$deb" Recommends)" = "libdecor-0-plugin-1-cairo" ] ||
+    fail "Recommends is not the title bar's libdecor plugin: $(dpkg-deb -f "$deb" Recommends)"
 
 # Run where it was unpacked, as installed programs would run.
 dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"
 [ "$("$tmp/root/usr/bin/kest-mkdemo" --version)" = "kest-mkdemo $version" ] || fail "kest-mkdemo --version"
 run_installed "$tmp/root/usr/bin" "$tmp"
+
+if [ "$hardened" != 1 ]; then
+    # A debugging or sanitizer build has no _FORTIFY_SOURCE: no errors is all.
+    lintian --fail-on error "$deb" >"$tmp/lintian" 2>&1 || fail "lintian reports errors: $(cat "$tmp/lintian")"
+    echo "package: ok (a debugging or sanitizer build: hardening not checked)"
+    exit 0
+fi
 
 # Every program hardened as Debian builds its own.
 "$source_dir/packaging/hardening_check.sh" "$tmp"/root/usr/bin/* >"$tmp/hardening" 2>&1 ||
