@@ -164,6 +164,7 @@ bool image_is_data_disk() {
 std::vector<DosboxDrive> image_candidates(const std::vector<std::string>& directories) {
     std::vector<DosboxDrive> found;
     std::vector<std::string> seen;
+    seen.reserve(directories.size());
     for (const std::string& dir : directories) seen.push_back(real_path(dir));
     const char* home = std::getenv("HOME");
     for (const DosboxDrive& image :

@@ -306,7 +306,7 @@ TEST_F(Images, DamagedImagesAreRefusedWithTheirReason) {
     // A volume larger than the image: libarchive would take a directory's
     // stated size as the buffer to read it into.
     Bytes huge_iso = iso;
-    std::fill(huge_iso.begin() + 16 * 2048 + 80, huge_iso.begin() + 16 * 2048 + 84, uint8_t{0xFF});
+    std::fill(huge_iso.begin() + 32848, huge_iso.begin() + 32852, uint8_t{0xFF});  // sector 16, byte 80
     damaged.emplace_back("iso-huge", huge_iso);
     const std::string cue = "FILE \"gone.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
     damaged.emplace_back("cue", Bytes(cue.begin(), cue.end()));
