@@ -3,7 +3,7 @@
 BUILD   ?= build
 PACKAGES = cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            libpng-dev zlib1g-dev libsdl2-dev xvfb xauth xdotool x11-apps imagemagick openbox \
-           libdeflate-dev iso-codes linux-perf clang libclang-rt-14-dev clang-format clang-tidy
+           libdeflate-dev nettle-dev iso-codes linux-perf clang libclang-rt-14-dev clang-format clang-tidy
 # Installing and packaging: the Debian package, its checks and the linters.
 PACKAGES += dpkg-dev fakeroot lintian desktop-file-utils appstream groff-base man-db
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)

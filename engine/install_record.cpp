@@ -28,3 +28,15 @@ void note_destination(const InstallEntry& entry, bool existed) {
     destination_name(entry, name);
     platform_note_destination(install_dir, name, existed);
 }
+
+void note_run_destinations() {
+    static DestinationName names[MANIFEST_ENTRY_COUNT];
+    uint16_t count = 0;
+    for (uint16_t i = 0; i < MANIFEST_ENTRY_COUNT; ++i) {
+        if (i == ENGLISH_ONLY_FIRST && current_language == LANGUAGE_FRENCH) i = FRENCH_ONLY_FIRST;
+        if (is_end_marker(InstallManifest[i])) break;
+        destination_name(InstallManifest[i], names[count]);
+        ++count;
+    }
+    platform_note_run(install_dir, std::span<const DestinationName>(names, count));
+}

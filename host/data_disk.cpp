@@ -62,22 +62,6 @@ std::string user_name() {
     return "";
 }
 
-// The roots searched: KEST_MEDIA_ROOTS (colon-separated; a setting for tests,
-// which must not depend on what the machine has mounted) or the usual ones.
-std::vector<std::string> searched_roots() {
-    const char* test_roots = std::getenv("KEST_MEDIA_ROOTS");
-    if (test_roots == nullptr) return media_roots();
-    std::vector<std::string> roots;
-    std::string list = test_roots;
-    for (size_t at = 0; at <= list.size();) {
-        size_t end = list.find(':', at);
-        if (end == std::string::npos) end = list.size();
-        if (end > at) roots.push_back(list.substr(at, end - at));
-        at = end + 1;
-    }
-    return roots;
-}
-
 std::string listed(const std::vector<std::string>& items, const char* last_joint) {
     std::string out;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -128,6 +112,20 @@ std::vector<std::string> media_roots() {
     return roots;
 }
 
+std::vector<std::string> searched_media_roots() {
+    const char* test_roots = std::getenv("KEST_MEDIA_ROOTS");
+    if (test_roots == nullptr) return media_roots();
+    std::vector<std::string> roots;
+    std::string list = test_roots;
+    for (size_t at = 0; at <= list.size();) {
+        size_t end = list.find(':', at);
+        if (end == std::string::npos) end = list.size();
+        if (end > at) roots.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return roots;
+}
+
 int host_enter_data_disk() {
     missing_disk_line.clear();
     if (const char* disk = std::getenv("KEST_DISK")) {
@@ -140,7 +138,7 @@ int host_enter_data_disk() {
         return 0;
     }
     if (holds_part_of_data_disk(".")) return 0;
-    const std::vector<std::string> roots = searched_roots();
+    const std::vector<std::string> roots = searched_media_roots();
     const std::vector<std::string> found = data_disk_candidates(roots);
     if (found.size() == 1) {
         if (chdir(found[0].c_str()) == 0)

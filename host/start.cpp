@@ -140,6 +140,7 @@ int host_start() {
 int host_exit_status(int installer_status) { return frontend->exit_status(installer_status); }
 
 void host_stop() {
+    host_record_finish();
     host_close_trace();
     frontend->stop();
     frontend = &HEADLESS_FRONTEND;

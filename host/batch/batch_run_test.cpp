@@ -168,14 +168,16 @@ TEST_P(BatchLikeScreen, WritesWhatTheSameChoicesOnScreenWrite) {
     for (char& ch : typed) to_upper_char(ch);
     const std::string host = fs::canonical(*find_nocase(c, "KEST")).string();
     const std::vector<std::string> all = lines_of(batch.err);
-    ASSERT_EQ(72u, all.size()) << batch.err;
+    ASSERT_EQ(73u, all.size()) << batch.err;
     EXPECT_EQ("installation complete: 69 of 69 entries installed in " + typed +
                   (typed == host ? "" : " (" + host + ")"),
               all[69]);
     EXPECT_TRUE(all[70].ends_with(" saved in " + typed + "\\BACK_KES")) << all[70];
     EXPECT_FALSE(all[70].starts_with("0 ")) << all[70];
-    EXPECT_EQ("restore script " + typed + "\\restkes.bat; to undo the installation: kest-restore " + quoted(typed),
+    EXPECT_EQ("restore script " + typed + "\\restkes.bat; to put the originals back: kest-restore " +
+                  quoted(typed),
               all[71]);
+    EXPECT_EQ("to remove the data disk: kest-restore --remove-added " + quoted(typed), all[72]);
 }
 
 // The longest text the field takes: a path of 350 characters to C:\KEST.

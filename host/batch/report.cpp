@@ -71,8 +71,11 @@ std::vector<std::string> summary_lines(const RunSummary& run) {
     else lines.push_back("installation not completed: nothing installed");
     if (!run.check_passed) return lines;
 
+    const std::string remove_added = "to remove the data disk: kest-restore --remove-added " +
+                                     shell_quoted(run.install_dir);
     if (!run.backups_on) {
         lines.push_back("backups off (the N switch): no originals saved, no restore script");
+        lines.push_back(remove_added);
         return lines;
     }
     std::string saved = plural(run.originals_saved, "original", "originals") + " saved in " + run.install_dir +
@@ -82,7 +85,8 @@ std::vector<std::string> summary_lines(const RunSummary& run) {
     lines.push_back(saved);
     if (run.restore_script_present)
         lines.push_back("restore script " + run.install_dir + "\\" + RESTORE_SCRIPT_NAME +
-                        "; to undo the installation: kest-restore " + shell_quoted(run.install_dir));
+                        "; to put the originals back: kest-restore " + shell_quoted(run.install_dir));
     else lines.push_back("no restore script could be written in " + run.install_dir);
+    lines.push_back(remove_added);
     return lines;
 }

@@ -58,19 +58,22 @@ TEST_F(BatchReportTest, SummaryTellsWhatWasInstalledSavedAndHowToUndoIt) {
               (std::vector<std::string>{
                   "installation complete: 69 of 69 entries installed in C:\\KEST (/home/me/dos/KEST)",
                   "23 originals saved in C:\\KEST\\BACK_KES",
-                  "restore script C:\\KEST\\restkes.bat; to undo the installation: kest-restore 'C:\\KEST'"}));
+                  "restore script C:\\KEST\\restkes.bat; to put the originals back: kest-restore 'C:\\KEST'",
+                  "to remove the data disk: kest-restore --remove-added 'C:\\KEST'"}));
 
     run = {false, true, 3, 69, "/GAMES/IT'S KEST", "/games/It's kest", true, 1, 5, false};
     EXPECT_EQ(summary_lines(run),
               (std::vector<std::string>{
                   "installation not completed: 3 of 69 entries installed in /GAMES/IT'S KEST (/games/It's kest)",
                   "1 original saved in /GAMES/IT'S KEST\\BACK_KES, 5 kept there from an earlier run",
-                  "no restore script could be written in /GAMES/IT'S KEST"}));
+                  "no restore script could be written in /GAMES/IT'S KEST",
+                  "to remove the data disk: kest-restore --remove-added '/GAMES/IT'\\''S KEST'"}));
 
     run = {true, true, 69, 69, "/G/KEST", "/G/KEST", false, 0, 0, false};
     EXPECT_EQ(summary_lines(run),
               (std::vector<std::string>{"installation complete: 69 of 69 entries installed in /G/KEST",
-                                        "backups off (the N switch): no originals saved, no restore script"}));
+                                        "backups off (the N switch): no originals saved, no restore script",
+                                        "to remove the data disk: kest-restore --remove-added '/G/KEST'"}));
 
     // A path the screen refused, or no game there: nothing began.
     run = {false, false, 0, 69, "C:\\NOWHERE", "", true, 0, 0, false};

@@ -185,13 +185,6 @@ void clean_up(Run& run, const RemovalPlan& removal, const std::string& script_pa
 
 int run_restore(const std::string& install_dir, const RestoreOptions& options) {
     Run run{install_dir, options, 0, 0, 0, {}};
-    std::string disk_files;
-    if (options.remove_added && (!host_locate((options.disk_dir + "/datadisk").c_str(), &disk_files) ||
-                                 host_kind(disk_files) != HOST_DIRECTORY)) {
-        run.failure("--remove-added needs the data disk: " + options.disk_dir +
-                    " holds no datadisk/ (start in the data disk's directory, or set KEST_DISK)");
-        return 1;
-    }
     RestoreScript script;
     std::string script_path;
     RestorePlan plan;
@@ -203,7 +196,12 @@ int run_restore(const std::string& install_dir, const RestoreOptions& options) {
     std::set<std::string> sources;
     carry_out(run, plan, &sources);
     if (options.remove_added) {
-        const RemovalPlan removal = plan_removal(install_dir, options.disk_dir, plan.copies);
+        DiskSource disk;
+        disk.given = options.disk_dir;
+        const RemovalPlan removal = plan_removal(install_dir, &disk, plan.copies);
+        if (!removal.no_disk.empty())
+            run.failure("--remove-added needs the data disk for what the record holds no checksum of: " +
+                        removal.no_disk);
         remove_added(run, removal);
         clean_up(run, removal, script_path, sources);
     }
