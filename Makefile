@@ -43,8 +43,11 @@ lint: deps $(BUILD)/CMakeCache.txt
 demo: build
 	@./scripts/demo.sh $(BUILD)
 
+# The unpacker and the demo world, then the window beside the headless host
+# (on a virtual display): figures of time belong here, never in `make test`.
 bench: build
 	$(BUILD)/kest_bench
+	$(BUILD)/test_host_window --gtest_also_run_disabled_tests --gtest_filter='SdlWindow.DISABLED_Bench*'
 
 # Every fuzz target for FUZZ_SECONDS, in a clang build of its own.
 fuzz: deps

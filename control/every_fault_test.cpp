@@ -94,10 +94,8 @@ struct Process {
 using Watch = std::function<bool()>;
 
 // Starts kest-install in `start` with exactly these settings (plus the
-// sanitizers' own) and waits for it; after `kill_after`, or once `watch`
-// says so, it is killed.
+// sanitizers' own) and waits for it; once `watch` says so, it is killed.
 Process run_process(const fs::path& start, const std::vector<std::string>& settings, const fs::path& out,
-                    std::optional<std::chrono::microseconds> kill_after = std::nullopt,
                     const Watch& watch = nullptr) {
     std::vector<std::string> env = settings;
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"})
@@ -121,10 +119,6 @@ Process run_process(const fs::path& start, const std::vector<std::string>& setti
     }
     Process p;
     if (pid < 0) return p;
-    if (kill_after) {
-        std::this_thread::sleep_for(*kill_after);
-        p.killed = kill(pid, SIGKILL) == 0;
-    }
     int raw = 0;
     if (watch) {
         while (waitpid(pid, &raw, WNOHANG) == 0) {
@@ -423,8 +417,7 @@ protected:
                 unanswered = unanswered_screen(slurp_text(at / "trace"), result.answered.size());
                 return !unanswered.empty();
             };
-            const Process p = run_process(disk, settings(at, at / "script", c.plan()), at / "out", std::nullopt,
-                                          watch);
+            const Process p = run_process(disk, settings(at, at / "script", c.plan()), at / "out", watch);
             ++result.processes;
             result.status = p.status;
             RunResult r;
@@ -550,27 +543,36 @@ TEST_F(EveryFault, EachFileOperationFailingInTurnLosesNothing) {
     for (const auto& [ending, n] : endings) std::printf("  %4u answered %s\n", n, ending.c_str());
 }
 
+// The step lines of a trace: how far a run has come.
+size_t steps_in(const std::string& trace) {
+    size_t n = 0;
+    for (size_t at = trace.find("step "); at != std::string::npos; at = trace.find("\nstep ", at + 1)) ++n;
+    return n;
+}
+
 TEST_F(EveryFault, KillNineAtAnyMomentLosesNothing) {
-    // How long a complete run takes here, so that the moments spread over it.
-    const fs::path timing = scratch / "timing";
-    fresh_drive(timing);
-    write_text(timing / "script", COMPLETE_RUN);
-    const auto before = std::chrono::steady_clock::now();
-    ASSERT_EQ(0, run_process(disk, settings(timing, timing / "script", ""), timing / "out").status);
-    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                             before);
+    // How many steps a complete run takes, so that the kills spread over it.
+    // A kill falls once the trace shows a chosen step, inside the work of the
+    // next: a place in the run, not a time, which a busy machine cannot move.
+    const fs::path counting = scratch / "counting";
+    fresh_drive(counting);
+    write_text(counting / "script", COMPLETE_RUN);
+    ASSERT_EQ(0, run_process(disk, settings(counting, counting / "script", ""), counting / "out").status);
+    const size_t whole = steps_in(slurp_text(counting / "trace"));
+    ASSERT_GT(whole, 2u);
 
     std::mt19937 random(KILL_SEED);
-    std::vector<std::chrono::microseconds> moments;
+    std::vector<size_t> moments;
     for (uint32_t i = 0; i < KILL_RUNS; ++i)
-        moments.emplace_back(std::uniform_int_distribution<int64_t>(0, whole.count())(random));
+        moments.push_back(std::uniform_int_distribution<size_t>(1, whole - 1)(random));
     std::vector<std::string> problems(KILL_RUNS);
     std::vector<int> killed_in(KILL_RUNS, -1);
     on_workers(KILL_RUNS, scratch, [&](size_t i, const fs::path& slot) {
         fresh_drive(slot);
         write_text(slot / "script", COMPLETE_RUN);
         fs::remove(slot / "trace");
-        const Process p = run_process(disk, settings(slot, slot / "script", ""), slot / "out", moments[i]);
+        const Watch reached = [&] { return steps_in(slurp_text(slot / "trace")) >= moments[i]; };
+        const Process p = run_process(disk, settings(slot, slot / "script", ""), slot / "out", reached);
         RunResult r;
         parse_trace(slurp_text(slot / "trace"), r);
         killed_in[i] = p.killed ? int(installed_entries(r).size()) : -1;
@@ -579,12 +581,12 @@ TEST_F(EveryFault, KillNineAtAnyMomentLosesNothing) {
     });
     uint32_t killed = 0;
     for (uint32_t i = 0; i < KILL_RUNS; ++i) {
-        EXPECT_EQ("", problems[i]) << "killed after " << moments[i].count() << " us";
+        EXPECT_EQ("", problems[i]) << "killed after step " << moments[i];
         killed += killed_in[i] >= 0;
     }
-    std::printf("%u runs killed of %u, a complete run taking %lld us\n", killed, KILL_RUNS,
-                (long long)whole.count());
-    // Most moments fall inside the run (the last ones may come after its end).
+    std::printf("%u runs killed of %u, a complete run taking %zu steps\n", killed, KILL_RUNS, whole);
+    // Each kill comes before the run's last step; only a run that ends
+    // between the watch's looks escapes it.
     EXPECT_GE(killed, KILL_RUNS / 2);
 }
 

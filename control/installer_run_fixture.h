@@ -263,18 +263,19 @@ protected:
     }
 
     // Runs the installer in the background, waits until the trace holds
-    // `trace_text`, then sends SIGTERM and waits for the end.
+    // `trace_text` (or the installer has ended without it), then sends
+    // SIGTERM and waits for the end, however long a busy machine takes.
     RunResult run_and_terminate(const std::string& script, const std::string& trace_text) {
         const std::string tag = "term";
         const fs::path script_file = dir / (tag + ".script");
         const fs::path trace = dir / (tag + ".trace");
         write_text(script_file, script);
-        const std::string cmd =
-            "cd " + quoted(disk.string()) + " || exit 1; " + command(script_file, trace, tag) + " & pid=$!; n=0;" +
-            " until grep -q " + quoted(trace_text) + " " + quoted(trace.string()) +
-            " 2>/dev/null || [ $n -ge 2000 ]; do sleep 0.005; n=$((n+1)); done;" + " kill -TERM $pid; n=0;" +
-            " while kill -0 $pid 2>/dev/null && [ $n -lt 500 ]; do sleep 0.01; n=$((n+1)); done;" +
-            " kill -KILL $pid 2>/dev/null; wait $pid; echo $? >" + quoted((dir / (tag + ".status")).string());
+        const std::string cmd = "cd " + quoted(disk.string()) + " || exit 1; " + command(script_file, trace, tag) +
+                                " & pid=$!;" + " until grep -q " + quoted(trace_text) + " " +
+                                quoted(trace.string()) +
+                                " 2>/dev/null || ! kill -0 $pid 2>/dev/null; do sleep 0.005; done;" +
+                                " kill -TERM $pid 2>/dev/null;" + " wait $pid; echo $? >" +
+                                quoted((dir / (tag + ".status")).string());
         EXPECT_EQ(0, std::system(("sh -c " + quoted(cmd)).c_str()));  // NOLINT(cert-env33-c): the shell gives the
                                                                       // program its redirections
         return collect(tag);

@@ -13,10 +13,10 @@ struct RequiredFile {
 };
 
 constexpr RequiredFile REQUIRED_FILES[] = {
-    {"data/mpalette.dat", "\ndata\\mpalette.dat not found\n"},
-    {"data/mpointer.dat", "data\\mpointer.dat not found\n"},
-    {"data/mpointer.tab", "data\\mpointer.tab not found\n"},
-    {"data/mtit.dat", "data\\mtit.dat not found\n"},
+    {REQUIRED_FILE_PATHS[0], "\ndata\\mpalette.dat not found\n"},
+    {REQUIRED_FILE_PATHS[1], "data\\mpointer.dat not found\n"},
+    {REQUIRED_FILE_PATHS[2], "data\\mpointer.tab not found\n"},
+    {REQUIRED_FILE_PATHS[3], "data\\mtit.dat not found\n"},
 };
 
 }  // namespace

@@ -16,6 +16,10 @@ protected:
         InstallerRun::SetUp();
         start = dir / "start";
         fs::create_directories(start / "data");
+        // Named, a directory with both is the data disk, whatever it lacks:
+        // the console lines say what.
+        fs::create_directories(start / "datadisk");
+        extra_env = "KEST_DISK=" + quoted(start.string());
     }
     fs::path data(const char* name) const { return start / "data" / name; }
     void copy_world_files() {
@@ -160,10 +164,8 @@ TEST_P(BackupSwitch, TurnsTheRestoreScriptOff) {
 
 INSTANTIATE_TEST_SUITE_P(Args, BackupSwitch,
                          testing::Values(SwitchCase{{"/N"}, false}, SwitchCase{{"-n"}, false},
-                                         SwitchCase{{"-xn"}, false}, SwitchCase{{"/nobackup"}, false},
-                                         SwitchCase{{"install", "-N"}, false}, SwitchCase{{}, true},
-                                         SwitchCase{{"N"}, true}, SwitchCase{{"nobackup"}, true},
-                                         SwitchCase{{"-"}, true}, SwitchCase{{"/"}, true},
-                                         SwitchCase{{"-x"}, true}));
+                                         SwitchCase{{"-N"}, false}, SwitchCase{{"/nobackup"}, false},
+                                         SwitchCase{{"/x", "/n"}, false}, SwitchCase{{}, true},
+                                         SwitchCase{{"/"}, true}, SwitchCase{{"/x"}, true}));
 
 }  // namespace

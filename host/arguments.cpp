@@ -3,36 +3,104 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
-#include "host/data_disk.h"
 #include "host/files/setting_text.h"
 
-int host_refuse_argument(const char* argument) {
-    if (argument[0] == '-' && argument[1] == '-') {
-        std::fprintf(stderr, "kest-install: unknown option %s (see kest-install --help)\n", argument);
-        return 2;
+namespace {
+
+enum OptionMeaning : uint8_t {
+    OPTION_ANSWERED,    // --help and --version: answered before the command line is read
+    OPTION_NO_BACKUPS,  // the DOS switch N
+};
+
+struct LinuxOption {
+    const char* short_name;
+    const char* long_name;  // nullptr: none
+    OptionMeaning meaning;
+};
+
+// Every option there is; a refused one is answered with this list. An option
+// that checks or lists without installing takes its place here, as its own
+// meaning.
+constexpr LinuxOption OPTIONS[] = {
+    {"-N", nullptr, OPTION_NO_BACKUPS},
+    {"-h", "--help", OPTION_ANSWERED},
+    {"-V", "--version", OPTION_ANSWERED},
+};
+
+// "-N, -h or --help, -V or --version"
+std::string options_listed() {
+    std::string out;
+    for (const LinuxOption& option : OPTIONS) {
+        if (!out.empty()) out += ", ";
+        out += option.short_name;
+        if (option.long_name != nullptr) out += std::string(" or ") + option.long_name;
     }
-    struct stat st;
-    // "/" alone is the DOS switch character with no switch, which changes nothing.
-    if (argument[0] != '/' || argument[1] == '\0' || stat(argument, &st) != 0) return 0;
-    const std::string shown = printable(argument);
-    if (S_ISDIR(st.st_mode) && holds_data_disk(argument)) {
-        std::fprintf(stderr,
-                     "kest-install: %s: the installer takes no path; start it in the data disk's directory "
-                     "(cd %s) or set KEST_DISK=%s\n",
-                     shown.c_str(), shown.c_str(), shown.c_str());
-    } else if (S_ISDIR(st.st_mode)) {
-        std::fprintf(stderr,
-                     "kest-install: %s: the installer takes no path, and this directory holds no data disk "
-                     "(data/ and datadisk/); start it in the data disk's directory or set KEST_DISK\n",
-                     shown.c_str());
-    } else {
-        std::fprintf(stderr,
-                     "kest-install: %s: the installer takes no path; start it in the data disk's directory "
-                     "or set KEST_DISK\n",
-                     shown.c_str());
-    }
+    return out;
+}
+
+const LinuxOption* option_named(const char* word) {
+    // The DOS switch in either case, as "/n" is one.
+    if (std::strcmp(word, "-n") == 0) word = "-N";
+    for (const LinuxOption& option : OPTIONS)
+        if (std::strcmp(option.short_name, word) == 0 ||
+            (option.long_name != nullptr && std::strcmp(option.long_name, word) == 0))
+            return &option;
+    return nullptr;
+}
+
+int refuse(const std::string& word, const std::string& why) {
+    std::fprintf(stderr,
+                 "kest-install: %s: %s (the options are %s, and an argument that is neither names the "
+                 "data disk's directory)\n",
+                 printable(word).c_str(), why.c_str(), options_listed().c_str());
     return 2;
+}
+
+// 0 when something is there, else the errno of the look.
+int look_at(const char* word) {
+    struct stat st;
+    return stat(word, &st) == 0 ? 0 : errno;
+}
+
+int take_disk(const char* word, InstallArguments* out) {
+    if (out->disk != nullptr)
+        return refuse(word, std::string("a second data disk, after ") + printable(out->disk) + "; give one");
+    out->disk = word;
+    return 0;
+}
+
+int read_word(char* word, InstallArguments* out) {
+    if (word[0] == '/') {
+        // "/" alone is the DOS switch character with no switch: it changes nothing.
+        if (word[1] != '\0' && look_at(word) == 0) return take_disk(word, out);
+        out->switch_words.push_back(word);
+        return 0;
+    }
+    if (word[0] == '-') {
+        const LinuxOption* option = option_named(word);
+        if (option == nullptr) return refuse(word, "unknown option");
+        if (option->meaning == OPTION_NO_BACKUPS) out->switch_words.push_back(word);
+        return 0;
+    }
+    // A word that names nothing is no disk; what the name does name is
+    // looked at with the data disk, where KEST_DISK's value is too.
+    if (const int error = look_at(word))
+        return refuse(word, error == ENOENT ? "no such file or directory" : std::strerror(error));
+    return take_disk(word, out);
+}
+
+}  // namespace
+
+int host_read_arguments(int argc, char** argv, InstallArguments* out) {
+    *out = {};
+    out->switch_words.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i)
+        if (int refused = read_word(argv[i], out)) return refused;
+    return 0;
 }

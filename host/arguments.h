@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The Linux exceptions to the DOS switch rule of the command line, besides
-// --help and --version, which the program answers itself.
+// kest-install's command line: the DOS switch where a DOS user types it
+// ("/N"), Linux options ("-N") and the data disk as an argument; --help and
+// --version the program answers itself, before this.
 #pragma once
+#include <vector>
 
-// 0 for an argument the DOS rule takes (a switch, or anything ignored);
-// 2 after one line on stderr for an option that starts with "--" or for an
-// argument that starts with "/" and names an existing host file or directory:
-// the installer takes no path.
-int host_refuse_argument(const char* argument);
+struct InstallArguments {
+    const char* disk = nullptr;       // the DISK argument, or none
+    std::vector<char*> switch_words;  // the program's name and the words the DOS switch rule reads
+};
+
+// 0, or 2 after one line on stderr that names the refused word (and, for an
+// option, the options there are). Nothing is read but the words themselves
+// and, for one that may name a host path, whether something is there.
+int host_read_arguments(int argc, char** argv, InstallArguments* out);

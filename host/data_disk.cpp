@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "control/required_files.h"
 #include "host/files/paths.h"
+#include "host/files/program_name.h"
 #include "host/files/setting_text.h"
 
 namespace {
@@ -49,7 +51,7 @@ std::string real_path(const std::string& path) {
 }
 
 void add_if_data_disk(const std::string& dir, std::vector<std::string>* found, std::vector<std::string>* seen) {
-    if (!holds_data_disk(dir)) return;
+    if (!data_disk_lack(dir).empty()) return;
     const std::string real = real_path(dir);
     if (std::find(seen->begin(), seen->end(), real) != seen->end()) return;
     seen->push_back(real);
@@ -74,9 +76,32 @@ std::string listed(const std::vector<std::string>& items, const char* last_joint
 // Why no data disk was taken, said when the start fails for the missing files.
 std::string missing_disk_line;
 
-int refuse_disk(const char* value, const char* why) {
-    std::fprintf(stderr, "%s\n", setting_refusal("KEST_DISK", value, why).c_str());
+bool holds_file(const std::string& dir, const char* name) {
+    const std::string found = find_in_directory(dir, name);
+    struct stat st;
+    return !found.empty() && stat((dir + "/" + found).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// What a directory lacks of the two directories, empty when it holds both.
+std::string directories_lack(const std::string& dir) {
+    const bool data = holds_directory(dir, "data"), datadisk = holds_directory(dir, "datadisk");
+    if (!data && !datadisk) return "neither data/ nor datadisk/";
+    if (!data) return "no data/";
+    if (!datadisk) return "no datadisk/";
+    return "";
+}
+
+const char* const TO_CHOOSE = "give its directory as the argument or set KEST_DISK=/path/to/disk";
+
+int refuse_named(const std::string& path, DiskNaming naming, const std::string& why) {
+    const std::string named = naming == DISK_SETTING ? "KEST_DISK=" + printable(path) : printable(path);
+    std::fprintf(stderr, "%s: %s: %s\n", program_name(), named.c_str(), why.c_str());
     return 2;
+}
+
+std::string current_directory() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
 }
 
 }  // namespace
@@ -85,8 +110,15 @@ bool holds_data_disk(const std::string& dir) {
     return holds_directory(dir, "data") && holds_directory(dir, "datadisk");
 }
 
-bool holds_part_of_data_disk(const std::string& dir) {
-    return holds_directory(dir, "data") || holds_directory(dir, "datadisk");
+std::string data_disk_lack(const std::string& dir) {
+    std::string lack = directories_lack(dir);
+    if (!lack.empty()) return lack;
+    const std::string data = dir + "/" + find_in_directory(dir, "data");
+    for (const char* path : REQUIRED_FILE_PATHS) {
+        const char* name = std::strchr(path, '/') + 1;
+        if (!holds_file(data, name)) return std::string("no ") + path;
+    }
+    return "";
 }
 
 std::vector<std::string> data_disk_candidates(std::span<const std::string> roots) {
@@ -126,35 +158,52 @@ std::vector<std::string> searched_media_roots() {
     return roots;
 }
 
-int host_enter_data_disk() {
+int enter_named_data_disk(const std::string& path, DiskNaming naming) {
+    if (path.empty()) return refuse_named(path, naming, "no directory given");
+    const std::string dir = home_expanded(path);
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0)
+        return refuse_named(path, naming, errno == ENOENT ? "no such file or directory" : std::strerror(errno));
+    if (S_ISREG(st.st_mode))
+        return refuse_named(path, naming,
+                            "a file, not a directory: mount the disk image and give the directory that holds "
+                            "data/ and datadisk/");
+    if (!S_ISDIR(st.st_mode)) return refuse_named(path, naming, "not a directory");
+    if (const std::string lack = directories_lack(dir); !lack.empty())
+        return refuse_named(path, naming,
+                            "no data disk there (it holds " + lack +
+                                "): give the directory that holds "
+                                "data/ and datadisk/");
+    if (chdir(dir.c_str()) != 0) return refuse_named(path, naming, std::strerror(errno));
+    return 0;
+}
+
+int host_enter_data_disk(const char* disk_argument) {
     missing_disk_line.clear();
-    if (const char* disk = std::getenv("KEST_DISK")) {
-        if (*disk == '\0') return refuse_disk(disk, "no directory given");
-        struct stat st;
-        if (stat(disk, &st) != 0)
-            return refuse_disk(disk, errno == ENOENT ? "no such directory" : std::strerror(errno));
-        if (!S_ISDIR(st.st_mode)) return refuse_disk(disk, "not a directory");
-        if (chdir(disk) != 0) return refuse_disk(disk, std::strerror(errno));
-        return 0;
-    }
-    if (holds_part_of_data_disk(".")) return 0;
+    if (disk_argument != nullptr) return enter_named_data_disk(disk_argument, DISK_ARGUMENT);
+    if (const char* disk = std::getenv("KEST_DISK")) return enter_named_data_disk(disk, DISK_SETTING);
+    // A folder with a data/ of its own, such as the game's, is no data disk
+    // unless it holds the installer's files too.
+    const std::string here_lacks = data_disk_lack(".");
+    if (here_lacks.empty()) return 0;
     const std::vector<std::string> roots = searched_media_roots();
     const std::vector<std::string> found = data_disk_candidates(roots);
     if (found.size() == 1) {
         if (chdir(found[0].c_str()) == 0)
-            std::fprintf(stderr, "kest-install: data disk found in %s (KEST_DISK=DIR names another)\n",
-                         found[0].c_str());
+            std::fprintf(stderr, "%s: data disk found in %s (to choose another, %s)\n", program_name(),
+                         found[0].c_str(), TO_CHOOSE);
         else
-            std::fprintf(stderr, "kest-install: data disk found in %s, which cannot be entered (%s)\n",
+            std::fprintf(stderr, "%s: data disk found in %s, which cannot be entered (%s)\n", program_name(),
                          found[0].c_str(), std::strerror(errno));
     } else if (found.empty()) {
-        const std::string where = roots.empty() ? "" : " or under " + listed(roots, " or ");
-        missing_disk_line = "kest-install: no data disk here" + where +
-                            ": start the installer in the directory that holds data/ and datadisk/, "
-                            "or set KEST_DISK=DIR";
+        const std::string where = roots.empty() ? "" : ", nor under " + listed(roots, " or ");
+        missing_disk_line = std::string(program_name()) + ": no data disk in " + current_directory() +
+                            " (it holds " + here_lacks + ")" + where +
+                            ": start the installer in the directory that holds data/ and datadisk/, or " +
+                            TO_CHOOSE;
     } else {
-        missing_disk_line = "kest-install: " + std::to_string(found.size()) + " data disks found (" +
-                            listed(found, " and ") + "): set KEST_DISK=DIR to choose one";
+        missing_disk_line = std::string(program_name()) + ": " + std::to_string(found.size()) +
+                            " data disks found (" + listed(found, " and ") + "): to choose one, " + TO_CHOOSE;
     }
     return 0;
 }

@@ -1,26 +1,37 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Where the installer starts: the directory that holds the data disk's data/
-// and datadisk/, named by KEST_DISK, the current one, or the one place under
+// Where the installer starts: the directory of the data disk, named by the
+// DISK argument or KEST_DISK, else the current one, else the one place under
 // the mount points of removable media and images that holds it.
 #pragma once
 #include <span>
 #include <string>
 #include <vector>
 
-// Makes the data disk's directory the current one. 0, or 2 after one line on
-// stderr for a KEST_DISK that is not an existing directory. When the current
-// directory holds neither data/ nor datadisk/ and the one place that holds
-// them is found, one stderr line says where; when none or several are found,
-// the start goes on where it is, to the console lines of the missing files.
-int host_enter_data_disk();
+// How a named data disk was named, for the line that refuses it.
+enum DiskNaming : unsigned char { DISK_ARGUMENT, DISK_SETTING };
+
+// Makes the data disk's directory the current one: the one `disk_argument`
+// names (nullptr: none), else KEST_DISK's, else the current directory when
+// it is a data disk, else the one place found under the mount points (one
+// stderr line says where). 0, or 2 after one line on stderr for a named disk
+// that is refused. When none or several places are found, the start goes on
+// where it is, to the console lines of the missing files.
+int host_enter_data_disk(const char* disk_argument);
+// The data disk that `path` names (`~/` is $HOME), entered: 0, or 2 after one
+// line on stderr that says what is there instead. A directory must hold
+// data/ and datadisk/; what is missing in them the console lines name.
+int enter_named_data_disk(const std::string& path, DiskNaming naming);
 // After those console lines: one stderr line on why no data disk was taken
-// (none found, or which several), naming KEST_DISK; nothing when one was.
+// (none found, naming where it looked, or which several); nothing when one was.
 void host_explain_missing_data_disk();
 
-// Both directories, or either (names without regard to case).
+// Both directories (names without regard to case).
 bool holds_data_disk(const std::string& dir);
-bool holds_part_of_data_disk(const std::string& dir);
-// The directories directly under each root and one level below that hold the
+// What a found place must be to be taken: both directories and the four
+// screen files under data/. Empty when it is, else what it lacks ("no
+// datadisk/").
+std::string data_disk_lack(const std::string& dir);
+// The directories directly under each root and one level below that are a
 // data disk, each once (by its real path), in the order of the roots, then of
 // the names.
 std::vector<std::string> data_disk_candidates(std::span<const std::string> roots);

@@ -24,9 +24,12 @@ protected:
         fs::remove_all(root);
     }
     void TearDown() override { fs::remove_all(root); }
+    // A data disk: both directories and the installer's four screen files.
     std::string disk(const std::string& below, const char* data = "data", const char* datadisk = "datadisk") {
         fs::create_directories(root / below / data);
         fs::create_directories(root / below / datadisk);
+        for (const char* name : {"mpalette.dat", "MPOINTER.DAT", "mpointer.tab", "mtit.dat"})
+            std::ofstream(root / below / data / name) << "x";
         return (root / below).string();
     }
     Strings found(const Strings& roots) {
@@ -44,10 +47,31 @@ TEST_F(DataDiskLookup, DirectlyUnderARootAndOneLevelBelowInAnyCase) {
     fs::create_directories(root / "mnt/files");
     std::ofstream(root / "mnt/files/data") << "a file";
     fs::create_directories(root / "mnt/files/datadisk");
+    disk("mnt/short");  // a screen file missing
+    fs::remove(root / "mnt/short/data/mtit.dat");
     EXPECT_EQ(found({"mnt", "media", "nowhere"}), (Strings{direct, below}));
     EXPECT_TRUE(holds_data_disk(below));
-    EXPECT_TRUE(holds_part_of_data_disk((root / "mnt/half").string()));
-    EXPECT_FALSE(holds_part_of_data_disk((root / "mnt").string()));
+}
+
+TEST_F(DataDiskLookup, WhatAPlaceLacksIsSaid) {
+    const std::string whole = disk("whole");
+    fs::create_directories(root / "game/DATA");  // a game's own folder
+    fs::create_directories(root / "nothing");
+    disk("short");
+    fs::remove(root / "short/data/mpointer.tab");
+    const struct {
+        std::string dir;
+        std::string lack;
+    } cases[] = {
+        {whole, ""},
+        {(root / "game").string(), "no datadisk/"},
+        {(root / "nothing").string(), "neither data/ nor datadisk/"},
+        {(root / "short").string(), "no data/mpointer.tab"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(data_disk_lack(c.dir), c.lack) << c.dir;
+    fs::remove(root / "whole/data/mtit.dat");
+    fs::create_directory(root / "whole/data/MTIT.DAT");  // a directory is no file
+    EXPECT_EQ(data_disk_lack(whole), "no data/mtit.dat");
 }
 
 // /media/$USER lies under /media too: the same place found twice is one.

@@ -7,6 +7,7 @@
 #include "host/batch/frontend.h"
 #include "host/before_screens.h"
 #include "host/display_surface.h"
+#include "host/files/program_name.h"
 #include "host/files/setting_text.h"
 #include "host/files/start.h"
 #include "host/frontend.h"
@@ -78,7 +79,7 @@ int start_frontend(const Frontend* picked) {
     FrontendStart started = picked->start(&refusal);
     if (started == FRONTEND_UNAVAILABLE) {
         if (std::getenv("KEST_HOST") != nullptr) {
-            refusal = std::string("KEST_HOST=") + picked->name + ": " + refusal;
+            refusal = std::string(program_name()) + ": KEST_HOST=" + picked->name + ": " + refusal;
         } else {
             refuse_at_the_screens(refusal);
             picked = &HEADLESS_FRONTEND;

@@ -45,19 +45,20 @@ TEST_F(HostStartTest, RefusedSettingsAnswerTwoWithOneLineNamingThem) {
     };
     const std::string script_value = script;
     const Case cases[] = {
-        {"KEST_HOST", "sdl", nullptr, "KEST_HOST=sdl: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
-        {"KEST_HOST", "vga", nullptr, "KEST_HOST=vga: "},
-        {"KEST_MOUSE", "2", nullptr, "KEST_MOUSE=2: "},
-        {"KEST_MOUSE", "", nullptr, "KEST_MOUSE=: "},
-        {"KEST_SCRIPT", script_value.c_str(), "key ENTER\nfly away\n", "KEST_SCRIPT="},
-        {"KEST_SCRIPT", "/nonexistent/script", nullptr, "KEST_SCRIPT=/nonexistent/script: "},
-        {"KEST_SCRIPT", "/", nullptr, "KEST_SCRIPT=/: "},
-        {"KEST_TRACE", "/nonexistent/dir/trace", nullptr, "KEST_TRACE=/nonexistent/dir/trace: "},
+        {"KEST_HOST", "sdl", nullptr,
+         "kest-install: KEST_HOST=sdl: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+        {"KEST_HOST", "vga", nullptr, "kest-install: KEST_HOST=vga: "},
+        {"KEST_MOUSE", "2", nullptr, "kest-install: KEST_MOUSE=2: "},
+        {"KEST_MOUSE", "", nullptr, "kest-install: KEST_MOUSE=: "},
+        {"KEST_SCRIPT", script_value.c_str(), "key ENTER\nfly away\n", "kest-install: KEST_SCRIPT="},
+        {"KEST_SCRIPT", "/nonexistent/script", nullptr, "kest-install: KEST_SCRIPT=/nonexistent/script: "},
+        {"KEST_SCRIPT", "/", nullptr, "kest-install: KEST_SCRIPT=/: "},
+        {"KEST_TRACE", "/nonexistent/dir/trace", nullptr, "kest-install: KEST_TRACE=/nonexistent/dir/trace: "},
         // Control bytes of a value are shown as \xNN: the refusal stays one line.
-        {"KEST_HOST", "vga\nx", nullptr, "KEST_HOST=vga\\x0Ax: "},
-        {"KEST_MOUSE", "2\r\n", nullptr, "KEST_MOUSE=2\\x0D\\x0A: "},
-        {"KEST_TRACE", "/nonexistent/\n/trace", nullptr, "KEST_TRACE=/nonexistent/\\x0A/trace: "},
-        {"KEST_DRIVE_C", "/nonexistent\n", nullptr, "KEST_DRIVE_C=/nonexistent\\x0A: "},
+        {"KEST_HOST", "vga\nx", nullptr, "kest-install: KEST_HOST=vga\\x0Ax: "},
+        {"KEST_MOUSE", "2\r\n", nullptr, "kest-install: KEST_MOUSE=2\\x0D\\x0A: "},
+        {"KEST_TRACE", "/nonexistent/\n/trace", nullptr, "kest-install: KEST_TRACE=/nonexistent/\\x0A/trace: "},
+        {"KEST_DRIVE_C", "/nonexistent\n", nullptr, "kest-install: KEST_DRIVE_C=/nonexistent\\x0A: "},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -77,7 +78,8 @@ TEST_F(HostStartTest, AnUnknownHostIsRefusedNamingEveryFrontend) {
     setenv("KEST_HOST", "vga", 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(host_start(), 2);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "KEST_HOST=vga: unknown host (headless, sdl or batch)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "kest-install: KEST_HOST=vga: unknown host (headless, sdl or batch)\n");
 }
 
 // The settings every frontend shares are read before the frontend starts.
@@ -86,7 +88,7 @@ TEST_F(HostStartTest, ASharedSettingIsRefusedBeforeTheFrontendStarts) {
     setenv("KEST_MOUSE", "2", 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(host_start(), 2);
-    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("KEST_MOUSE=2: ", 0), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("kest-install: KEST_MOUSE=2: ", 0), 0u);
 }
 
 // Without a display. A display that does not answer is tried out of process

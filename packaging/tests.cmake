@@ -23,7 +23,7 @@ add_test(NAME metainfo_valid
 # one at a time.
 add_test(NAME install_and_uninstall
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/install_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-set_tests_properties(install_and_uninstall PROPERTIES RESOURCE_LOCK build_tree TIMEOUT 300
+set_tests_properties(install_and_uninstall PROPERTIES RESOURCE_LOCK build_tree
   ENVIRONMENT XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state)
 
 set(KEST_TEST_DEB_DIR ${CMAKE_BINARY_DIR}/deb-test)
@@ -31,8 +31,8 @@ add_test(NAME deb_package_build
   COMMAND sh -c "rm -rf \"$1\" && cpack -G DEB -B \"$1\" --config \"$2\" >\"$1.log\" 2>&1 || { cat \"$1.log\"; exit 1; }" build
     ${KEST_TEST_DEB_DIR} ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
 set_tests_properties(deb_package_build PROPERTIES
-  FIXTURES_SETUP deb_package RESOURCE_LOCK build_tree TIMEOUT 300)
+  FIXTURES_SETUP deb_package RESOURCE_LOCK build_tree)
 add_test(NAME deb_package
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/deb_test.sh ${CMAKE_SOURCE_DIR} ${KEST_TEST_DEB_DIR})
-set_tests_properties(deb_package PROPERTIES FIXTURES_REQUIRED deb_package TIMEOUT 300
+set_tests_properties(deb_package PROPERTIES FIXTURES_REQUIRED deb_package
   ENVIRONMENT XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state)

@@ -2,6 +2,8 @@
 // kest-install: the installer, with what Linux adds around the DOS program:
 // --help and --version, the refusal of Linux options and paths, the data
 // disk found, and a failure before the screens shown to a desktop user.
+#include <vector>
+
 #include "control/installer_main.h"
 #include "host/arguments.h"
 #include "host/before_screens.h"
@@ -13,21 +15,25 @@
 namespace {
 
 constexpr char USAGE[] =
-    "usage: kest-install [-N | /N]\n"
+    "usage: kest-install [-N | /N] [DISK]\n"
     "       kest-install --help | --version\n"
     "Installs the KESTRAVOL data disk into an installed copy of the game, on screens\n"
-    "of its own (a window). Start it in the directory that holds data/ and datadisk/,\n"
-    "or name that directory with KEST_DISK=DIR; without either it looks for the one\n"
-    "directory that holds them under /media/$USER, /run/media/$USER, /media and /mnt.\n"
+    "of its own (a window). DISK is the data disk's directory, the one that holds\n"
+    "data/ and datadisk/; without it the installer takes KEST_DISK, else the current\n"
+    "directory when it is the data disk, else the one data disk it finds under\n"
+    "/media/$USER, /run/media/$USER, /media and /mnt.\n"
     "\n"
-    "  -N, /N   no backups and no restore script (any argument that starts with - or /\n"
-    "           and holds an N does the same)\n"
+    "  -N, /N         no backups and no restore script (as on DOS, a word that starts\n"
+    "                 with / and holds an N does the same, unless it names a path)\n"
+    "  -h, --help     this text\n"
+    "  -V, --version  the version\n"
+    "Any other word that starts with - is refused.\n"
     "\n"
     "Environment:\n"
     "  KEST_DRIVE_<L>=DIR  the host directory that stands for drive L: (A to Z); a letter\n"
     "                      without one comes from the mount lines of your DOSBox\n"
     "                      configuration, if any\n"
-    "  KEST_DISK=DIR       the directory that holds data/ and datadisk/\n"
+    "  KEST_DISK=DIR       the data disk's directory, as DISK (which wins)\n"
     "  KEST_HOST           sdl (a window, the default with a display), headless, batch\n"
     "  KEST_MOUSE=0        no mouse\n"
     "  KEST_SCALE, KEST_ASPECT, KEST_FULLSCREEN   the window's scale and shape\n"
@@ -38,8 +44,10 @@ constexpr char USAGE[] =
     "\n"
     "Exit status: 0 after the screens, whatever happened in them; 255 when the\n"
     "installer's own data files are missing or damaged; 2 for a refused setting or\n"
-    "argument; 3 when a headless input script ran out; under KEST_HOST=batch, 1 when\n"
-    "the installation did not complete. See kest-install(6).\n";
+    "argument; 3 when a headless input script ran out; 1 under KEST_HOST=batch when\n"
+    "the installation did not complete, and in the window when it was closed during\n"
+    "an installation; 128+N when signal N stopped it (130 for SIGINT, 143 for\n"
+    "SIGTERM, 129 for SIGHUP). See kest-install(6).\n";
 
 }  // namespace
 
@@ -48,12 +56,15 @@ int main(int argc, char** argv) {
         if (int status = answer_standard_argument(argv[i], "kest-install", USAGE); status >= 0) return status;
     start_up_record_begin();
     host_choose_alert_frontend();
-    int status = 0;
-    for (int i = 1; i < argc && status == 0; ++i) status = host_refuse_argument(argv[i]);
-    if (status == 0) status = host_enter_data_disk();
+    InstallArguments arguments;
+    int status = host_read_arguments(argc, argv, &arguments);
+    if (status == 0) status = host_enter_data_disk(arguments.disk);
     if (status == 0) status = host_start();
     if (status == 0) {
-        status = host_exit_status(installer_main(argc, argv) & 0xFF);
+        // The DOS rule reads only the switches: a data disk's path may hold an N.
+        std::vector<char*>& words = arguments.switch_words;
+        words.push_back(nullptr);
+        status = host_exit_status(installer_main(static_cast<int>(words.size()) - 1, words.data()) & 0xFF);
         host_stop();
     }
     if (status == 255) host_explain_missing_data_disk();

@@ -154,7 +154,7 @@ TEST_F(KestInstall, HelpAndVersionAnywhereAnswerWithoutStartingTheInstaller) {
         const Outcome o = run(c.args, {drive_c(), script(INSTALL_SCRIPT)}, disk());
         EXPECT_EQ(o.status, 0) << c.args.back();
         if (c.help) {
-            EXPECT_EQ(o.out.rfind("usage: kest-install [-N | /N]\n", 0), 0u) << o.out;
+            EXPECT_EQ(o.out.rfind("usage: kest-install [-N | /N] [DISK]\n", 0), 0u) << o.out;
             for (const char* named : {"KEST_DISK", "KEST_DRIVE_", "-N", "255", "kest-install(6)"})
                 EXPECT_NE(o.out.find(named), std::string::npos) << named;
         } else {
@@ -166,34 +166,71 @@ TEST_F(KestInstall, HelpAndVersionAnywhereAnswerWithoutStartingTheInstaller) {
     EXPECT_FALSE(fs::exists(world / "c" / "KEST" / "BACK_KES"));
 }
 
-TEST_F(KestInstall, LinuxOptionsAndPathsAreRefusedWithOneLine) {
-    const std::string game_file = (world / "c" / "KEST" / "MAIN.EXE").string();
+// A typo of an option never turns the backups off, and nothing names a data
+// disk that is no data disk: one line, status 2, the game untouched.
+TEST_F(KestInstall, UnknownOptionsAndWordsThatNameNoDataDiskAreRefusedWithOneLine) {
+    const fs::path game = world / "c" / "KEST";
+    const std::string main_exe = slurp(game / "MAIN.EXE");
+    const std::string options =
+        " (the options are -N, -h or --help, -V or --version, and an argument that is neither names the data "
+        "disk's directory)\n";
+    const std::string game_file = (game / "MAIN.EXE").string();
     const struct {
         Strings args;
         std::string line;
     } cases[] = {
-        {{"--nobackup"}, "kest-install: unknown option --nobackup (see kest-install --help)\n"},
-        {{"-n", "--"}, "kest-install: unknown option -- (see kest-install --help)\n"},
-        {{disk().string()},
-         "kest-install: " + disk().string() +
-             ": the installer takes no path; start it in the data disk's directory (cd " + disk().string() +
-             ") or set KEST_DISK=" + disk().string() + "\n"},
-        {{game_file},
-         "kest-install: " + game_file +
-             ": the installer takes no path; start it in the data disk's directory or set KEST_DISK\n"},
-        // A directory that is no data disk is not offered as one.
+        {{"-version"}, "kest-install: -version: unknown option" + options},
+        {{"-noconfirm"}, "kest-install: -noconfirm: unknown option" + options},
+        {{"-xn"}, "kest-install: -xn: unknown option" + options},
+        {{"-"}, "kest-install: -: unknown option" + options},
+        {{"/N", "--nobackup"}, "kest-install: --nobackup: unknown option" + options},
+        {{"foo"}, "kest-install: foo: no such file or directory" + options},
+        {{"N"}, "kest-install: N: no such file or directory" + options},
+        {{disk().string(), "--x"}, "kest-install: --x: unknown option" + options},
+        {{disk().string(), "../disk"},
+         "kest-install: ../disk: a second data disk, after " + disk().string() + "; give one" + options},
+        {{game.string()},
+         "kest-install: " + game.string() +
+             ": no data disk there (it holds no datadisk/): give the directory that holds data/ and datadisk/\n"},
         {{world.string()},
          "kest-install: " + world.string() +
-             ": the installer takes no path, and this directory holds no data disk (data/ and "
-             "datadisk/); start it in the data disk's directory or set KEST_DISK\n"},
+             ": no data disk there (it holds neither data/ nor datadisk/): give the directory that holds data/ "
+             "and datadisk/\n"},
+        {{game_file},
+         "kest-install: " + game_file +
+             ": a file, not a directory: mount the disk image and give the directory that holds data/ and "
+             "datadisk/\n"},
     };
     for (const auto& c : cases) {
-        const Outcome o = run(c.args, {drive_c(), script(INSTALL_SCRIPT)}, disk());
-        EXPECT_EQ(o.status, 2) << c.args.back();
-        EXPECT_EQ(o.err, c.line);
-        EXPECT_EQ(o.out, "") << "the installer did not start";
+        for (const char* host : {"KEST_HOST=batch", "KEST_HOST=headless"}) {
+            const Outcome o = run(c.args, {drive_c(), host, script(INSTALL_SCRIPT)}, disk());
+            EXPECT_EQ(o.status, 2) << c.args.back();
+            EXPECT_EQ(o.err, c.line);
+            EXPECT_EQ(o.out, "") << "the installer did not start";
+        }
     }
-    EXPECT_FALSE(fs::exists(world / "c" / "KEST" / "BACK_KES"));
+    EXPECT_FALSE(fs::exists(game / "BACK_KES"));
+    EXPECT_EQ(slurp(game / "MAIN.EXE"), main_exe);
+}
+
+// The data disk as the argument, relative or absolute, wins over KEST_DISK;
+// the run is as if started there. A path that holds an N is no switch.
+TEST_F(KestInstall, TheDataDiskGivenAsTheArgumentIsEntered) {
+    ASSERT_NE(disk().string().find_first_of("nN"), std::string::npos);
+    for (const std::string& given : {disk().string(), fs::relative(disk(), home).string()}) {
+        fs::remove_all(world);
+        ASSERT_EQ(make_demo_world(world.c_str()), 0);
+        const fs::path trace = dir / "trace";
+        const Outcome o = run({given},
+                              {"KEST_DISK=" + (dir / "missing").string(), drive_c(), script(INSTALL_SCRIPT),
+                               "KEST_TRACE=" + trace.string()},
+                              home);
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        EXPECT_NE(slurp(trace).find("end complete 1 cwd " + (world / "c" / "KEST").string() + "\n"),
+                  std::string::npos);
+        EXPECT_TRUE(fs::exists(world / "c" / "KEST" / "restkes.bat")) << "backups on";
+    }
 }
 
 // A DOS switch is still one, "/" alone too, and a /N that is no host file;
@@ -206,7 +243,8 @@ TEST_F(KestInstall, TheDosSwitchStaysAndTheBackupsOffAreSaid) {
     const struct {
         Strings args;
         bool backups;
-    } cases[] = {{{"/N"}, false}, {{"-xn"}, false}, {{"/"}, true}, {{"N"}, true}, {{}, true}};
+    } cases[] = {{{"/N"}, false}, {{"/nobackup"}, false}, {{"-N"}, false}, {{"-n"}, false},
+                 {{"/"}, true},   {{"/x"}, true},         {{}, true}};
     for (const auto& c : cases) {
         const Outcome o = run(c.args, {drive_c(), script("key ESC\n")}, disk());
         EXPECT_EQ(o.status, 0) << o.err;
@@ -219,7 +257,7 @@ TEST_F(KestInstall, TheDosSwitchStaysAndTheBackupsOffAreSaid) {
 TEST_F(KestInstall, ADriveThatIsNoDirectoryIsRefusedBeforeTheConsoleChecks) {
     const Outcome o = run({}, {"KEST_DRIVE_C=" + (world / "c" / "nope").string(), script("key ESC\n")}, disk());
     EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.err, "KEST_DRIVE_C=" + (world / "c" / "nope").string() + ": no such directory\n");
+    EXPECT_EQ(o.err, "kest-install: KEST_DRIVE_C=" + (world / "c" / "nope").string() + ": no such directory\n");
     EXPECT_EQ(o.out, "");
 }
 
@@ -267,10 +305,19 @@ TEST_F(KestInstall, KestDiskStartsTheInstallerThere) {
               std::string::npos);
     EXPECT_TRUE(fs::exists(world / "c" / "KEST" / "restkes.bat"));
 
-    for (const std::string& bad : {(dir / "missing").string(), (disk() / "data" / "mtit.dat").string()}) {
+    // "~/" is the home, as in a shell.
+    fs::remove_all(world / "c" / "KEST");
+    ASSERT_EQ(make_demo_world((dir / "again").c_str()), 0);
+    fs::rename(dir / "again" / "c" / "KEST", world / "c" / "KEST");
+    fs::create_directory_symlink(disk(), home / "the disk");
+    ASSERT_EQ(run({}, {"KEST_DISK=~/the disk", drive_c(), script(INSTALL_SCRIPT)}, dir).status, 0);
+    EXPECT_TRUE(fs::exists(world / "c" / "KEST" / "restkes.bat"));
+
+    for (const std::string& bad : {(dir / "missing").string(), (disk() / "data" / "mtit.dat").string(),
+                                   (world / "c" / "KEST").string(), std::string()}) {
         const Outcome refused = run({}, {"KEST_DISK=" + bad, drive_c(), script(INSTALL_SCRIPT)}, home);
         EXPECT_EQ(refused.status, 2);
-        EXPECT_EQ(refused.err.rfind("KEST_DISK=" + bad + ": ", 0), 0u) << refused.err;
+        EXPECT_EQ(refused.err.rfind("kest-install: KEST_DISK=" + bad + ": ", 0), 0u) << refused.err;
         EXPECT_EQ(lines_in(refused.err), 1u);
     }
 }
@@ -284,33 +331,43 @@ TEST_F(KestInstall, TheOneDataDiskUnderTheMountPointsIsFoundAndUsed) {
     const fs::path trace = dir / "trace";
     Outcome o = run({}, {drive_c(), script(INSTALL_SCRIPT), "KEST_TRACE=" + trace.string()}, home);
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.err, "kest-install: data disk found in " + mounted.string() + " (KEST_DISK=DIR names another)\n");
+    const std::string found = "kest-install: data disk found in " + mounted.string() +
+                              " (to choose another, give its directory as the argument or set "
+                              "KEST_DISK=/path/to/disk)\n";
+    EXPECT_EQ(o.err, found);
     EXPECT_NE(slurp(trace).find("end complete 1"), std::string::npos);
 
-    // Where the current directory holds part of a data disk, nothing is looked for.
-    fs::create_directories(home / "Data");
-    o = run({}, {drive_c(), script(INSTALL_SCRIPT)}, home);
-    EXPECT_EQ(o.status, 255);
-    EXPECT_EQ(o.err, "");
-    fs::remove(home / "Data");
+    // Started in the game's own folder, which has a DATA/ of its own: the
+    // search goes on, as from anywhere else.
+    fs::remove_all(world / "c" / "KEST");
+    ASSERT_EQ(make_demo_world((dir / "again").c_str()), 0);
+    fs::rename(dir / "again" / "c" / "KEST", world / "c" / "KEST");
+    o = run({}, {drive_c(), script(INSTALL_SCRIPT)}, world / "c" / "KEST");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, found);
 
-    // Two: neither is taken, both are named.
+    // Two: neither is taken, both are named. Directories without the
+    // installer's files are no candidate.
     const fs::path second = media / "cdrom";
-    fs::create_directories(second / "data");
-    fs::create_directories(second / "datadisk");
+    fs::copy(mounted, second, fs::copy_options::recursive);
+    fs::create_directories(media / "empty" / "data");
+    fs::create_directories(media / "empty" / "datadisk");
     o = run({}, {drive_c(), script(INSTALL_SCRIPT)}, home);
     EXPECT_EQ(o.status, 255);
     EXPECT_NE(o.out.find("4 error(s) found cannot run INSTALL"), std::string::npos);
     EXPECT_EQ(o.err, "kest-install: 2 data disks found (" + second.string() + " and " + mounted.string() +
-                         "): set KEST_DISK=DIR to choose one\n");
+                         "): to choose one, give its directory as the argument or set KEST_DISK=/path/to/disk\n");
 
+    // None: the four lines of the missing files, and the places looked at.
     fs::remove_all(media);
     fs::create_directories(media);
-    o = run({}, {drive_c(), script(INSTALL_SCRIPT)}, home);
+    o = run({}, {drive_c(), script(INSTALL_SCRIPT)}, world / "c" / "KEST");
     EXPECT_EQ(o.status, 255);
-    EXPECT_EQ(o.err, "kest-install: no data disk here or under " + media.string() +
+    EXPECT_NE(o.out.find("4 error(s) found cannot run INSTALL"), std::string::npos);
+    EXPECT_EQ(o.err, "kest-install: no data disk in " + (world / "c" / "KEST").string() +
+                         " (it holds no datadisk/), nor under " + media.string() +
                          ": start the installer in the directory that holds data/ and datadisk/, "
-                         "or set KEST_DISK=DIR\n");
+                         "or give its directory as the argument or set KEST_DISK=/path/to/disk\n");
 }
 
 TEST_F(KestInstall, DriveCFromTheDosboxConfigurationOfTheHome) {

@@ -60,7 +60,7 @@ struct Program {
 };
 
 const Program PROGRAMS[] = {
-    {"kest-install", KEST_INSTALL_BIN, "usage: kest-install [-N | /N]\n"},
+    {"kest-install", KEST_INSTALL_BIN, "usage: kest-install [-N | /N] [DISK]\n"},
     {"kest-rnc", KEST_RNC_BIN, "usage: kest-rnc pack IN OUT"},
     {"kest-mkdemo", KEST_MKDEMO_BIN, "usage: kest-mkdemo DIR\n"},
 };

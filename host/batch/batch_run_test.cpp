@@ -282,14 +282,14 @@ TEST_F(BatchRun, RefusedSettingsEndWithTwoBeforeAnythingIsWritten) {
     const auto before = tree_of(c);
     const std::string longest(PATH_MAX_CHARS + 1, 'K');
     const std::vector<std::string> refused[] = {
-        {"KEST_LANGUAGE=de"}, {"KEST_PATH=~/kest"}, {"KEST_PATH=C:\\KEST\t"}, {"KEST_PATH=" + longest}};
+        {"KEST_LANGUAGE=de"}, {"KEST_PATH=C:\\~KEST"}, {"KEST_PATH=C:\\KEST\t"}, {"KEST_PATH=" + longest}};
     for (const auto& settings : refused) {
         const std::string& setting = settings[0];
         const RunResult r = run_batch(settings);
         EXPECT_EQ(2, r.status) << setting;
         const std::vector<std::string> lines = lines_of(r.err);
         ASSERT_EQ(1u, lines.size()) << r.err;
-        EXPECT_TRUE(lines[0].starts_with(setting.substr(0, setting.find('=') + 1))) << lines[0];
+        EXPECT_TRUE(lines[0].starts_with("kest-install: " + setting.substr(0, setting.find('=') + 1))) << lines[0];
         EXPECT_EQ("", r.out);
         EXPECT_TRUE(r.steps.empty());
     }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/batch/settings.h"
 
+#include <strings.h>
+
 #include <cstdlib>
-#include <cstring>
 
 #include "control/path_entry.h"
+#include "host/files/program_name.h"
 #include "host/files/setting_text.h"
 
 std::string untypable_reason(const std::string& path) {
@@ -23,19 +25,21 @@ std::string untypable_reason(const std::string& path) {
 
 bool read_batch_choices(BatchChoices* out, std::string* refusal) {
     const char* language = std::getenv("KEST_LANGUAGE");
-    if (language == nullptr || std::strcmp(language, "en") == 0) {
+    if (language == nullptr || strcasecmp(language, "en") == 0) {
         out->language = LANGUAGE_ENGLISH;
-    } else if (std::strcmp(language, "fr") == 0) {
+    } else if (strcasecmp(language, "fr") == 0) {
         out->language = LANGUAGE_FRENCH;
     } else {
-        *refusal = "KEST_LANGUAGE=" + printable_ascii(language) + ": must be en or fr";
+        *refusal = std::string(program_name()) + ": KEST_LANGUAGE=" + printable_ascii(language) +
+                   ": must be en (English) or fr (French)";
         return false;
     }
     const char* path = std::getenv("KEST_PATH");
-    out->path = path != nullptr ? path : DEFAULT_INSTALL_DIR;
+    // A host path typed as in a shell; a DOS path starts with its drive letter.
+    out->path = path != nullptr ? home_expanded(path) : DEFAULT_INSTALL_DIR;
     const std::string why = untypable_reason(out->path);
     if (!why.empty()) {
-        *refusal = "KEST_PATH=" + printable_ascii(out->path) + ": " + why;
+        *refusal = std::string(program_name()) + ": KEST_PATH=" + printable_ascii(out->path) + ": " + why;
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "control/path_entry.h"
@@ -35,7 +36,8 @@ TEST_F(BatchSettingsTest, LanguagesAndPathsAsGiven) {
         const char* language;
         Language want;
     };
-    for (const Case& c : {Case{"en", LANGUAGE_ENGLISH}, Case{"fr", LANGUAGE_FRENCH}}) {
+    for (const Case& c : {Case{"en", LANGUAGE_ENGLISH}, Case{"fr", LANGUAGE_FRENCH}, Case{"EN", LANGUAGE_ENGLISH},
+                          Case{"Fr", LANGUAGE_FRENCH}}) {
         setenv("KEST_LANGUAGE", c.language, 1);
         setenv("KEST_PATH", "/home/me/games/kest", 1);
         BatchChoices choices;
@@ -54,12 +56,12 @@ TEST_F(BatchSettingsTest, RefusedValuesGiveOneLineNamingTheSetting) {
     };
     const std::string longest(PATH_MAX_CHARS + 1, 'K');
     const Case cases[] = {
-        {"KEST_LANGUAGE", "de", "KEST_LANGUAGE=de: must be en or fr"},
-        {"KEST_LANGUAGE", "EN", "KEST_LANGUAGE=EN: must be en or fr"},
-        {"KEST_LANGUAGE", "", "KEST_LANGUAGE=: must be en or fr"},
+        {"KEST_LANGUAGE", "de", "KEST_LANGUAGE=de: must be en (English) or fr (French)"},
+        {"KEST_LANGUAGE", "eng", "KEST_LANGUAGE=eng: must be en (English) or fr (French)"},
+        {"KEST_LANGUAGE", "", "KEST_LANGUAGE=: must be en (English) or fr (French)"},
         {"KEST_PATH", "C:\\GAMES\\{KEST}",
          "KEST_PATH=C:\\GAMES\\{KEST}: the path field does not take the character '{' (at 10)"},
-        {"KEST_PATH", "~/kest", "KEST_PATH=~/kest: the path field does not take the character '~' (at 1)"},
+        {"KEST_PATH", "C:\\~KEST", "KEST_PATH=C:\\~KEST: the path field does not take the character '~' (at 4)"},
         {"KEST_PATH", "C:\\K\nEST",
          "KEST_PATH=C:\\K\\x0AEST: the path field does not take the character 0x0A (at 5)"},
         {"KEST_PATH", "C:\\J\xC9U",
@@ -72,9 +74,26 @@ TEST_F(BatchSettingsTest, RefusedValuesGiveOneLineNamingTheSetting) {
         BatchChoices choices;
         std::string refusal;
         EXPECT_FALSE(read_batch_choices(&choices, &refusal)) << c.value;
-        EXPECT_EQ(refusal, c.line);
+        EXPECT_EQ(refusal, "kest-install: " + c.line);
         EXPECT_EQ(refusal.find('\n'), std::string::npos);
     }
+}
+
+// A host path typed as in a shell: "~/" is the home; a "~" elsewhere, or
+// without a home, is what the field cannot take.
+TEST_F(BatchSettingsTest, ALeadingTildeInThePathIsTheHome) {
+    const char* home = std::getenv("HOME");
+    const std::string saved = home != nullptr ? home : "";
+    setenv("HOME", "/home/me", 1);
+    setenv("KEST_PATH", "~/games/kest", 1);
+    BatchChoices choices;
+    std::string refusal;
+    EXPECT_TRUE(read_batch_choices(&choices, &refusal)) << refusal;
+    EXPECT_EQ(choices.path, "/home/me/games/kest");
+    unsetenv("HOME");
+    EXPECT_FALSE(read_batch_choices(&choices, &refusal));
+    EXPECT_NE(refusal.find("'~' (at 1)"), std::string::npos) << refusal;
+    if (home != nullptr) setenv("HOME", saved.c_str(), 1);
 }
 
 TEST_F(BatchSettingsTest, TheFieldTakesWhatItStores) {

@@ -164,9 +164,9 @@ TEST_F(DosboxConfig, ADriveSettingThatIsNoExistingDirectoryIsRefused) {
         std::string line;
     };
     const Case cases[] = {
-        {root + "/missing", "KEST_DRIVE_E=" + root + "/missing: no such directory\n"},
-        {root + "/afile", "KEST_DRIVE_E=" + root + "/afile: not a directory\n"},
-        {"", "KEST_DRIVE_E=: no directory given\n"},
+        {root + "/missing", "kest-install: KEST_DRIVE_E=" + root + "/missing: no such directory\n"},
+        {root + "/afile", "kest-install: KEST_DRIVE_E=" + root + "/afile: not a directory\n"},
+        {"", "kest-install: KEST_DRIVE_E=: no directory given\n"},
     };
     for (const Case& c : cases) {
         setenv("KEST_DRIVE_E", c.value.c_str(), 1);

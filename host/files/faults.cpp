@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/files/program_name.h"
 #include "host/files/setting_text.h"
 
 namespace {
@@ -133,7 +134,8 @@ bool load_fault_plan(const char* text, std::string* refused) {
         FaultRule rule;
         if (!parse_rule(part, &rule)) {
             plan.clear();
-            *refused = "KEST_FAULTS=" + printable(text) + ": malformed rule \"" + printable(part) + "\"";
+            *refused = std::string(program_name()) + ": KEST_FAULTS=" + printable(text) + ": malformed rule \"" +
+                       printable(part) + "\"";
             return false;
         }
         plan.push_back(rule);

@@ -155,7 +155,7 @@ TEST_F(FaultPlan, AMalformedPlanIsRefusedOnOneLine) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(start_with_faults(plan), 2) << plan;
         std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said.find("KEST_FAULTS"), 0u) << said;
+        EXPECT_EQ(said.find("kest-install: KEST_FAULTS"), 0u) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
     }
 }
@@ -176,7 +176,7 @@ TEST_F(FaultPlan, AnEmptyDriveSettingIsRefused) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(host_files_start(), 2);
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said.find("KEST_DRIVE_D"), 0u) << said;
+    EXPECT_EQ(said.find("kest-install: KEST_DRIVE_D"), 0u) << said;
 }
 
 }  // namespace

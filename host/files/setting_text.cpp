@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/files/setting_text.h"
 
+#include <cstdlib>
+
+#include "host/files/program_name.h"
+
 namespace {
 
 std::string shown(std::string_view text, bool ascii_only) {
@@ -29,10 +33,24 @@ std::string printable(std::string_view text) { return shown(text, false); }
 std::string printable_ascii(std::string_view text) { return shown(text, true); }
 
 std::string setting_refusal(std::string_view name, std::string_view value, std::string_view why) {
-    std::string line(name);
+    std::string line = program_name();
+    line += ": ";
+    line += name;
     line += '=';
     line += printable(value);
     line += ": ";
     line += why;
     return line;
+}
+
+std::string home_expanded(std::string_view value) {
+    if (value.empty() || value[0] != '~' || (value.size() > 1 && value[1] != '/')) return std::string(value);
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') return std::string(value);
+    std::string out = home;
+    if (value.size() > 1) {
+        if (!out.empty() && out.back() == '/') out.pop_back();
+        out += value.substr(1);
+    }
+    return out;
 }

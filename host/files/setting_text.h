@@ -14,5 +14,9 @@ std::string printable(std::string_view text);
 // The same, and bytes above 127 too: for a value refused for holding them.
 std::string printable_ascii(std::string_view text);
 
-// "NAME=VALUE: WHY", with the value printable.
+// "PROGRAM: NAME=VALUE: WHY", with the value printable.
 std::string setting_refusal(std::string_view name, std::string_view value, std::string_view why);
+
+// A leading "~/" (or "~" alone) as $HOME, as a shell and DOSBox's
+// configuration files read it; anything else, or no HOME, as it stands.
+std::string home_expanded(std::string_view value);

@@ -49,7 +49,7 @@ TEST(SdlSettings, ValuesAreReadOrRefused) {
             EXPECT_TRUE(refusal.empty()) << which;
         } else {
             // One line naming the variable; the settings are left alone.
-            EXPECT_EQ(refusal.rfind("KEST_", 0), 0u) << refusal;
+            EXPECT_EQ(refusal.rfind("kest-install: KEST_", 0), 0u) << refusal;
             EXPECT_EQ(refusal.find('\n'), std::string::npos) << refusal;
             EXPECT_EQ(out.scale, 7) << which;
         }

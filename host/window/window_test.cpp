@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <png.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -97,25 +97,22 @@ pid_t spawn(Strings argv, Strings env, const std::string& cwd = "", int out_fd =
     _exit(127);
 }
 
-// The exit status, or -1 when the program has not ended in time (it is then killed).
-int wait_exit(pid_t pid, int timeout_ms, rusage* usage = nullptr) {
-    if (pid <= 0) return -1;  // never a wait for, or a kill of, anything else
-    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        int status = 0;
-        rusage ru{};
-        const pid_t done = wait4(pid, &status, WNOHANG, &ru);
-        if (done == pid) {
-            if (usage != nullptr) *usage = ru;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (Clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+// The exit status, however long the program takes: a busy machine is no
+// fault of the program's.
+int wait_exit(pid_t pid, rusage* usage = nullptr) {
+    if (pid <= 0) return -1;  // never a wait for anything else
+    int status = 0;
+    rusage ru{};
+    if (wait4(pid, &status, 0, &ru) != pid) return -1;
+    if (usage != nullptr) *usage = ru;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// True once the process has ended; it stays unreaped for wait_exit.
+bool has_ended(pid_t pid) {
+    if (pid <= 0) return true;
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 // Runs a program to its end and answers what it printed (on stderr instead
@@ -132,7 +129,7 @@ std::string run_output(Strings argv, Strings env, int* status, const std::string
     ssize_t got;
     while ((got = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(got));
     close(fds[0]);
-    *status = wait_exit(pid, 30000);
+    *status = wait_exit(pid);
     return out;
 }
 
@@ -165,14 +162,13 @@ struct VirtualDisplay {
                     child_env({}), "", -1, fds[1], DISCARD);
         close(fds[1]);
         // The server writes the number and then a line end, and ends itself
-        // if either cannot be written: read up to the line end.
-        pollfd p{fds[0], POLLIN, 0};
+        // if either cannot be written: read up to the line end, or to the
+        // pipe's end when the server has gone.
         std::string number;
-        const auto end = Clock::now() + std::chrono::seconds(15);
-        while (number.find('\n') == std::string::npos && Clock::now() < end && poll(&p, 1, 1000) >= 0) {
-            if ((p.revents & (POLLIN | POLLHUP)) == 0) continue;
+        while (number.find('\n') == std::string::npos) {
             char buf[32];
             const ssize_t got = read(fds[0], buf, sizeof buf);
+            if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             number.append(buf, static_cast<size_t>(got));
         }
@@ -190,7 +186,7 @@ struct VirtualDisplay {
     void stop() {
         if (pid <= 0) return;
         kill(pid, SIGTERM);
-        wait_exit(pid, 5000);  // kills it after that time
+        wait_exit(pid);
         pid = -1;
     }
 
@@ -260,7 +256,7 @@ protected:
     void TearDown() override {
         if (installer_ > 0) {
             kill(installer_, SIGKILL);
-            wait_exit(installer_, 5000);
+            wait_exit(installer_);
         }
         display_.stop();
         if (!HasFailure()) fs::remove_all(root_);
@@ -284,8 +280,8 @@ protected:
         installer_ = spawn({KEST_INSTALL_BIN}, display_.env(settings), (world / "disk").string());
     }
 
-    int finish_installer(int timeout_ms, rusage* usage = nullptr) {
-        const int status = wait_exit(installer_, timeout_ms, usage);
+    int finish_installer(rusage* usage = nullptr) {
+        const int status = wait_exit(installer_, usage);
         installer_ = -1;
         return status;
     }
@@ -299,7 +295,7 @@ protected:
                            child_env({"KEST_HOST=headless", "KEST_DRIVE_C=" + (world / "c").string(),
                                       "KEST_SCRIPT=" + script.string(), "KEST_TRACE=" + trace_.string()}),
                            (world / "disk").string());
-        return finish_installer(60000);
+        return finish_installer();
     }
 
     // The title screen as the headless host shows it, in a world of its own.
@@ -325,12 +321,12 @@ protected:
     }
 
     // Waits until the trace holds the text; answers when that was seen, or
-    // the time point zero after the timeout.
-    Clock::time_point wait_trace(const std::string& text, int timeout_ms = 20000) const {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    // the time point zero when the installer ended without writing it.
+    Clock::time_point wait_trace(const std::string& text) const {
         size_t seen = 0;
         std::string carry;
-        while (Clock::now() < end) {
+        for (bool last_look = false; !last_look;) {
+            last_look = has_ended(installer_);  // what it wrote before the end is read once more
             std::ifstream in(trace_);
             in.seekg(static_cast<std::streamoff>(seen));
             std::string more((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -343,11 +339,67 @@ protected:
         return Clock::time_point{};
     }
 
+    // Waits until the trace holds the text `times` times; as wait_trace.
+    Clock::time_point wait_trace_count(const std::string& text, size_t times) const {
+        for (bool last_look = false; !last_look;) {
+            last_look = has_ended(installer_);
+            const std::string all = trace_text();
+            size_t count = 0;
+            for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
+            if (count >= times) return Clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return Clock::time_point{};
+    }
+
+    // Waits until the installer is seen asleep at a few looks in a row, as it
+    // is while a still screen waits for input (or until it has ended).
+    void wait_asleep() const {
+        for (int asleep = 0; asleep < 5 && !has_ended(installer_);) {
+            std::ifstream stat("/proc/" + std::to_string(installer_) + "/stat");
+            std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const size_t after_name = all.rfind(')');
+            const bool sleeping = after_name != std::string::npos && all.size() > after_name + 2 &&
+                                  all[after_name + 2] == 'S';
+            asleep = sleeping ? asleep + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // True once a window manager has taken the display: it names its own
+    // window on the root window.
+    bool window_manager_ready() const {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (x11 == nullptr) return false;
+        auto open_display = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+        auto intern_atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
+        auto get_property =
+            reinterpret_cast<int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                                     unsigned long*, unsigned char**)>(dlsym(x11, "XGetWindowProperty"));
+        auto x_free = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFree"));
+        auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+        Display* x = open_display != nullptr ? open_display(display_.name.c_str()) : nullptr;
+        bool ready = false;
+        if (x != nullptr) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const Atom check = intern_atom(x, "_NET_SUPPORTING_WM_CHECK", False);
+            if (get_property(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                             &after, &data) == Success)
+                ready = count == 1;
+            if (data != nullptr) x_free(data);
+            close_display(x);
+        }
+        dlclose(x11);
+        return ready;
+    }
+
     // The installer's window, once it is shown; "" (with the reason in
     // window_missing_) when none comes or the installer ended.
     std::string find_window() {
-        const auto end = Clock::now() + std::chrono::seconds(60);
-        while (Clock::now() < end) {
+        for (;;) {
             const std::string found = display_.xdotool({"search", "--onlyvisible", "--name", WINDOW_TITLE});
             if (!found.empty()) return found.substr(0, found.find('\n'));
             int status = 0;
@@ -365,8 +417,6 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        window_missing_ = "no window within a minute";
-        return "";
     }
 
     WindowPlace window_place(const std::string& id) const {
@@ -383,15 +433,14 @@ protected:
         return WindowPlace{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
     }
 
-    // Waits until the window has the size given (a resize takes a moment).
+    // Waits until the window has the size given (a resize takes a moment),
+    // or the installer has ended.
     WindowPlace wait_window_size(const std::string& id, int32_t w, int32_t h) const {
-        WindowPlace place;
-        for (int i = 0; i < 200; ++i) {
-            place = window_place(id);
-            if (place.w == w && place.h == h) break;
+        for (;;) {
+            const WindowPlace place = window_place(id);
+            if ((place.w == w && place.h == h) || has_ended(installer_)) return place;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return place;
     }
 
     // Puts the real pointer on the middle of a screen pixel of the picture.
@@ -414,12 +463,12 @@ protected:
     }
 
     // Pixels of the window's picture that differ from a 320 x 200 reference
-    // (sampled at the middle of each screen pixel); waits a little for the
-    // window to catch up with the installer.
+    // (sampled at the middle of each screen pixel); waits for the window to
+    // catch up with the installer, for as long as the installer runs.
     uint32_t picture_mismatches(const std::string& name, const WindowPlace& place,
                                 const Picture& reference) const {
         uint32_t wrong = 0;
-        for (int attempt = 0; attempt < 20; ++attempt) {
+        for (int attempt = 1;; ++attempt) {
             const Picture shot = screenshot(name);
             if (shot.w != SCREEN_W || shot.h != SCREEN_H) return PICTURE_WIDTH * PICTURE_HEIGHT;
             const PictureRect rect = picture_in(place);
@@ -432,10 +481,12 @@ protected:
                     if (shot.at(place.x + ox, place.y + oy) != reference.at(px, py)) ++wrong;
                 }
             }
-            if (wrong == 0) return 0;
+            if (wrong == 0 || has_ended(installer_)) return wrong;
+            // A test that waits here for good says why.
+            if (attempt % 50 == 0)
+                std::fprintf(stderr, "%s: %u pixels still differ after %d looks\n", name.c_str(), wrong, attempt);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return wrong;
     }
 
     // Asks the window to close, as a window manager does when its close button is clicked.
@@ -506,10 +557,6 @@ std::string headless_script() {
            "key BACKSPACE\ntype c:\\kest\nkey ENTER\nuntil STATE_FINISHED\nwait 1\nsnap end.png\nkey ESC\n";
 }
 
-double ms_between(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
 // Every file under a directory, by its path inside it, with its bytes.
 std::map<std::string, std::string> tree_of(const fs::path& dir) {
     std::map<std::string, std::string> files;
@@ -531,22 +578,7 @@ TEST_F(SdlWindow, FrenchInstallationWithRealMouseAndKeys) {
     // The same installation on the headless host, with the pointer where the
     // mouse will be: the screens to compare with and the files to expect.
     const fs::path reference_world = make_world("headless");
-    double headless_install_ms = 0;
-    {
-        const fs::path script = reference_world / "script.txt";
-        std::ofstream(script) << headless_script();
-        trace_ = reference_world / "trace.txt";
-        installer_ = spawn({KEST_INSTALL_BIN},
-                           child_env({"KEST_HOST=headless", "KEST_DRIVE_C=" + (reference_world / "c").string(),
-                                      "KEST_SCRIPT=" + script.string(), "KEST_TRACE=" + trace_.string()}),
-                           (reference_world / "disk").string());
-        // Timed the same way as the window's run below.
-        const auto checked = wait_trace("next STATE_CHECK_ORIGINAL");
-        const auto finished = wait_trace("next STATE_FINISHED");
-        ASSERT_EQ(finish_installer(60000), 0) << trace_text();
-        ASSERT_NE(finished, Clock::time_point{});
-        headless_install_ms = ms_between(checked, finished);
-    }
+    ASSERT_EQ(run_headless(reference_world, headless_script()), 0) << trace_text();
     Picture title, path, end;
     ASSERT_TRUE(read_png((reference_world / "disk" / "title.png").string(), &title));
     ASSERT_TRUE(read_png((reference_world / "disk" / "path.png").string(), &path));
@@ -566,59 +598,107 @@ TEST_F(SdlWindow, FrenchInstallationWithRealMouseAndKeys) {
     move_mouse_to_pixel(id, place, FRENCH_FLAG_PX, FRENCH_FLAG_PY);
     EXPECT_EQ(picture_mismatches("title", place, title), 0u);
 
-    // A click as a hand makes it: the button stays down for a while.
+    // A click as a hand makes it: the button stays down until the installer
+    // has taken it.
     display_.xdotool({"mousedown", "1"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    display_.xdotool({"mouseup", "1"});
     ASSERT_NE(wait_trace("next STATE_PATH_ENTRY"), Clock::time_point{}) << trace_text();
+    display_.xdotool({"mouseup", "1"});
     EXPECT_EQ(picture_mismatches("path", place, path), 0u) << "the French path screen";
 
     // Type the path anew, in lower case, and install.
     for (int i = 0; i < 7; ++i) display_.xdotool({"key", "BackSpace"});
     display_.xdotool({"type", "c:\\kest"});
     display_.xdotool({"key", "Return"});
-    const auto checked = wait_trace("next STATE_CHECK_ORIGINAL");
-    const auto finished = wait_trace("next STATE_FINISHED", 60000);
-    ASSERT_NE(finished, Clock::time_point{}) << trace_text();
-    const double window_install_ms = ms_between(checked, finished);
+    ASSERT_NE(wait_trace("next STATE_FINISHED"), Clock::time_point{}) << trace_text();
     EXPECT_EQ(picture_mismatches("end", place, end), 0u) << "the French end screen";
 
-    // The end screen waits for Esc: the installer sleeps meanwhile.
-    const long ticks = sysconf(_SC_CLK_TCK);
-    auto cpu_ticks = [&] {
-        std::ifstream stat("/proc/" + std::to_string(installer_) + "/stat");
-        std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        std::istringstream fields(all.substr(all.rfind(')') + 2));
-        std::string field;
-        for (int i = 3; i < 14; ++i) fields >> field;  // the fields before utime, the 14th
-        long utime = 0;
-        long stime = 0;
-        fields >> utime >> stime;
-        return utime + stime;
-    };
-    const long before = cpu_ticks();
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    const double idle_cpu_percent = 100.0 * static_cast<double>(cpu_ticks() - before) /
-                                    static_cast<double>(ticks) / 10.0;
-
     display_.xdotool({"key", "Escape"});
-    ASSERT_EQ(finish_installer(20000), 0);
+    ASSERT_EQ(finish_installer(), 0);
     EXPECT_NE(trace_text().find("end complete 1"), std::string::npos);
     EXPECT_TRUE(tree_of(world / "c") == tree_of(reference_world / "c"))
         << "the window run installed other files than the headless run";
+}
 
-    std::printf("installation: window %.1f ms, headless %.1f ms; idle end screen: %.2f %% of a core over 10 s\n",
-                window_install_ms, headless_install_ms, idle_cpu_percent);
-    RecordProperty("window_install_ms", std::to_string(window_install_ms));
-    RecordProperty("headless_install_ms", std::to_string(headless_install_ms));
-    RecordProperty("idle_cpu_percent", std::to_string(idle_cpu_percent));
+// The CPU time the installer's process has used, in clock ticks.
+long cpu_ticks_of(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(all.substr(all.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 14; ++i) fields >> field;  // the fields before utime, the 14th
+    long utime = 0;
+    long stime = 0;
+    fields >> utime >> stime;
+    return utime + stime;
+}
+
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 != 0 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Not a test but the benchmark of the window (make bench runs it): an
+// installation in the window beside the same on the headless host, the
+// medians of a few runs of each, and what the end screen costs while it
+// waits for Esc. What it catches is a window that holds the installer up
+// frame after frame, or one that keeps a core busy doing nothing.
+TEST_F(SdlWindow, DISABLED_BenchInstallationBesideHeadlessAndIdleCost) {
+    constexpr int RUNS = 5;
+    const std::string keys =
+        "key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\nuntil STATE_FINISHED\nkey ESC\n";
+    std::vector<double> headless_ms, window_ms;
+    double idle_cpu_percent = 0;
+    for (int run = 0; run < RUNS; ++run) {
+        const fs::path reference_world = make_world("headless" + std::to_string(run));
+        const fs::path script = reference_world / "script.txt";
+        std::ofstream(script) << keys;
+        trace_ = reference_world / "trace.txt";
+        installer_ = spawn({KEST_INSTALL_BIN},
+                           child_env({"KEST_HOST=headless", "KEST_DRIVE_C=" + (reference_world / "c").string(),
+                                      "KEST_SCRIPT=" + script.string(), "KEST_TRACE=" + trace_.string()}),
+                           (reference_world / "disk").string());
+        // Timed the same way as the window's run below.
+        const auto headless_checked = wait_trace("next STATE_CHECK_ORIGINAL");
+        const auto headless_finished = wait_trace("next STATE_FINISHED");
+        ASSERT_EQ(finish_installer(), 0) << trace_text();
+        ASSERT_NE(headless_finished, Clock::time_point{});
+        headless_ms.push_back(
+            std::chrono::duration<double, std::milli>(headless_finished - headless_checked).count());
+
+        const fs::path world = make_world("window" + std::to_string(run));
+        start_installer(world);
+        const std::string id = find_window();
+        ASSERT_FALSE(id.empty()) << window_missing_;
+        ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+        display_.xdotool({"key", "Return"});
+        ASSERT_NE(wait_trace("next STATE_PATH_ENTRY"), Clock::time_point{});
+        display_.xdotool({"key", "Return"});
+        const auto checked = wait_trace("next STATE_CHECK_ORIGINAL");
+        const auto finished = wait_trace("next STATE_FINISHED");
+        ASSERT_NE(finished, Clock::time_point{}) << trace_text();
+        window_ms.push_back(std::chrono::duration<double, std::milli>(finished - checked).count());
+        if (run == 0) {
+            const long ticks = sysconf(_SC_CLK_TCK);
+            const long before = cpu_ticks_of(installer_);
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            idle_cpu_percent = 100.0 * static_cast<double>(cpu_ticks_of(installer_) - before) /
+                               static_cast<double>(ticks) / 10.0;
+        }
+        display_.xdotool({"key", "Escape"});
+        ASSERT_EQ(finish_installer(), 0);
+    }
+    const double window = median_of(window_ms), headless = median_of(headless_ms);
+    std::printf(
+        "installation, median of %d: window %.1f ms, headless %.1f ms, ratio %.2f; "
+        "idle end screen: %.2f %% of a core over 10 s\n",
+        RUNS, window, headless, window / headless, idle_cpu_percent);
 #if !defined(__SANITIZE_ADDRESS__)
     // A sanitized build's figures say nothing of the program's own cost.
     EXPECT_LT(idle_cpu_percent, 1.0);
 #endif
-    // The disk makes both figures vary by a tenth from run to run; what this
-    // catches is a window that holds the installer up frame after frame.
-    EXPECT_LT(window_install_ms, headless_install_ms * 1.5 + 100.0);
+    // The disk makes both figures vary by a tenth from run to run.
+    EXPECT_LT(window, headless * 1.5 + 100.0);
 }
 
 struct HostChoiceCase {
@@ -662,13 +742,15 @@ TEST(SdlHostChoice, WindowSettingsAreCheckedAndTheHostIsChosen) {
         for (const std::string& s : c.settings) which += s + " ";
         EXPECT_EQ(status, c.status) << which << errors;
         if (c.refusal == nullptr) {
-            EXPECT_EQ(errors, "kest-install: no data disk here or under " + (empty / "media").string() +
+            EXPECT_EQ(errors, "kest-install: no data disk in " + empty.string() +
+                                  " (it holds neither data/ nor datadisk/), nor under " +
+                                  (empty / "media").string() +
                                   ": start the installer in the directory that holds data/ and datadisk/, "
-                                  "or set KEST_DISK=DIR\n")
+                                  "or give its directory as the argument or set KEST_DISK=/path/to/disk\n")
                 << which;
             continue;
         }
-        EXPECT_EQ(errors.rfind(c.refusal, 0), 0u) << which << errors;
+        EXPECT_EQ(errors.rfind(std::string("kest-install: ") + c.refusal, 0), 0u) << which << errors;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << which << errors;
     }
     fs::remove_all(empty);
@@ -698,15 +780,19 @@ TEST_F(SdlWindow, ResizedWindowKeepsTheShapeAndClosingItEndsLikeEsc) {
     display_.xdotool({"key", "e"});
     display_.xdotool({"key", "Shift_L"});
     display_.xdotool({"keydown", "f"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Held until the display's repeats have brought it twice more.
+    ASSERT_NE(wait_trace_count(" key 33\n", 3), Clock::time_point{}) << trace_text();
     display_.xdotool({"keyup", "f"});
     // Alt+Enter is the window's own key: Enter never reaches the title screen.
     display_.xdotool({"key", "alt+Return"});
     display_.xdotool({"key", "alt+Return"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A key the title screen passes over, after them: once a poll has taken
+    // it, every key before it has come through.
+    display_.xdotool({"key", "x"});
+    ASSERT_NE(wait_trace(" key 45\n"), Clock::time_point{}) << trace_text();
 
     ASSERT_TRUE(close_window(id));
-    EXPECT_EQ(finish_installer(20000), 0);
+    EXPECT_EQ(finish_installer(), 0);
     const std::string trace = trace_text();
     auto polls_of = [&](int scan) {
         const std::string key = " key " + std::to_string(scan) + "\n";
@@ -715,7 +801,7 @@ TEST_F(SdlWindow, ResizedWindowKeepsTheShapeAndClosingItEndsLikeEsc) {
         return count;
     };
     EXPECT_EQ(polls_of(0x12), 1u) << "E tapped once";
-    EXPECT_GE(polls_of(0x21), 3u) << "F held for 1.5 s repeats";
+    EXPECT_GE(polls_of(0x21), 3u) << "F held repeats";
     EXPECT_EQ(polls_of(0x2A), 0u) << "Shift alone";
     EXPECT_EQ(polls_of(0x1C), 0u) << "Alt+Enter";
     EXPECT_EQ(trace.find("next STATE_PATH_ENTRY"), std::string::npos) << trace;
@@ -739,11 +825,18 @@ TEST_F(SdlWindow, AClickShorterThanAStepIsSeen) {
         ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
         move_mouse_to_pixel(id, window_place(id), FRENCH_FLAG_PX, FRENCH_FLAG_PY);
         // Over the flag the screen settles and the installer sleeps between refreshes.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_asleep();
         display_.xdotool({"mousedown", "1", "mouseup", "1"});
-        EXPECT_NE(wait_trace("next STATE_PATH_ENTRY", 5000), Clock::time_point{}) << "attempt " << attempt;
+        // A key after the tap: the step that takes it, or an earlier one,
+        // has seen the button (the path field takes keys without a step).
+        display_.xdotool({"key", "x"});
+        const std::string seen = "next STATE_PATH_ENTRY", passed = " key 45\n";
+        while (trace_text().find(seen) == std::string::npos && trace_text().find(passed) == std::string::npos &&
+               !has_ended(installer_))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_NE(trace_text().find(seen), std::string::npos) << "attempt " << attempt << "\n" << trace_text();
         EXPECT_TRUE(close_window(id));
-        EXPECT_EQ(finish_installer(20000), 0);
+        EXPECT_EQ(finish_installer(), 0);
     }
 }
 
@@ -774,12 +867,14 @@ TEST_F(SdlWindow, StartedFromADesktopMenuTheInstallerFindsItsWay) {
         ASSERT_FALSE(id.empty()) << window_missing_ << std::ifstream(err).rdbuf();
         ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
         EXPECT_TRUE(close_window(id));
-        EXPECT_EQ(finish_installer(20000), 0);
+        EXPECT_EQ(finish_installer(), 0);
         std::stringstream said, shown;
         said << std::ifstream(err).rdbuf();
         shown << std::ifstream(box).rdbuf();
         const std::string found = "kest-install: data disk found in " +
-                                  (media / "me" / "KEST DATA DISK").string() + " (KEST_DISK=DIR names another)\n";
+                                  (media / "me" / "KEST DATA DISK").string() +
+                                  " (to choose another, give its directory as the argument or set "
+                                  "KEST_DISK=/path/to/disk)\n";
         const std::string no_c =
             "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that "
             "stands for it, or mount C in your DOSBox configuration";
@@ -827,7 +922,7 @@ TEST_F(SdlWindow, ScaleAndAspectSettingsShapeTheWindow) {
             EXPECT_TRUE(borders_black(screenshot("settings_borders"), place)) << c.settings[0];
         }
         display_.xdotool({"key", "Escape"});
-        EXPECT_EQ(finish_installer(20000), 0) << c.settings[0];
+        EXPECT_EQ(finish_installer(), 0) << c.settings[0];
     }
 }
 
@@ -838,7 +933,9 @@ TEST_F(SdlWindow, AltEnterSwitchesToTheFullScreenAndBack) {
     if (status != 0) GTEST_SKIP() << "no window manager (openbox) on this machine";
     const pid_t manager = spawn({"openbox"}, display_.env());
     ASSERT_GT(manager, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    while (!window_manager_ready() && !has_ended(manager))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(has_ended(manager)) << "openbox ended with status " << wait_exit(manager);
 
     Picture title;
     ASSERT_NO_FATAL_FAILURE(headless_title(&title));
@@ -862,10 +959,10 @@ TEST_F(SdlWindow, AltEnterSwitchesToTheFullScreenAndBack) {
     EXPECT_EQ(back.h, windowed.h);
 
     display_.xdotool({"key", "Escape"});
-    EXPECT_EQ(finish_installer(20000), 0);
+    EXPECT_EQ(finish_installer(), 0);
     EXPECT_EQ(trace_text().find("next STATE_PATH_ENTRY"), std::string::npos);
     kill(manager, SIGTERM);
-    wait_exit(manager, 5000);
+    wait_exit(manager);
 }
 
 }  // namespace

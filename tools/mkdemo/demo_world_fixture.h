@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -20,15 +19,12 @@
 struct DemoWorld {
     std::string dir;
     int result = -1;
-    double seconds = 0;
 
     DemoWorld() {
         char pattern[] = "/tmp/kest-demo-XXXXXX";
         if (mkdtemp(pattern) == nullptr) return;
         dir = pattern;
-        const auto start = std::chrono::steady_clock::now();
         result = make_demo_world(dir.c_str());
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     ~DemoWorld() {
         if (!dir.empty()) std::filesystem::remove_all(dir);

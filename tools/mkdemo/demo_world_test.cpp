@@ -165,19 +165,6 @@ TEST(DemoWorldTest, SizedLikeARealDataDisk) {
     EXPECT_LE(main_exe->content.size(), 600u * 1024);
 }
 
-// A few seconds in an optimised build; sanitizers and unoptimised code run
-// the packer many times slower, so those builds only catch a runaway.
-#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
-constexpr double WORLD_SECONDS = 120.0;
-#else
-constexpr double WORLD_SECONDS = 5.0;
-#endif
-
-TEST(DemoWorldTest, WrittenInAFewSeconds) {
-    ASSERT_EQ(demo_world().result, 0);
-    EXPECT_LT(demo_world().seconds, WORLD_SECONDS);
-}
-
 std::map<std::string, std::vector<uint8_t>> every_file(const std::string& dir) {
     std::map<std::string, std::vector<uint8_t>> files;
     for (const auto& item : fs::recursive_directory_iterator(dir)) {
