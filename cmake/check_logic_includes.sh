@@ -7,13 +7,13 @@
 # and fuzz targets elsewhere that drive the installer through its script.
 cd "$1" || exit 2
 bad=$(grep -nE '#include *<(SDL|unistd|fcntl|dirent|signal|errno|sys/|png|fnmatch|glob|pthread|poll|termios)' \
-  control/*.* engine/*.* files/*.* screen/*.* resources/*.* input/*.* 2>/dev/null | grep -v '_test\.cpp:')
+  state/*.* control/*.* engine/*.* files/*.* screen/*.* resources/*.* rnc/*.* input/*.* 2>/dev/null | grep -v '_test\.cpp:')
 if [ -n "$bad" ]; then
   echo "host headers in the installer's logic:"; echo "$bad"; exit 1
 fi
 echo "logic is free of host headers"
 
-sources=$(find control engine files screen resources input host tools programs fuzz \
+sources=$(find state control engine files screen resources rnc input host tools programs fuzz \
   -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
 rooms=$(ls host/*/frontend.h 2>/dev/null | sed 's#^host/##; s#/frontend\.h$##')
 if [ -z "$rooms" ]; then
@@ -26,7 +26,7 @@ for room in $rooms; do
     hits=$(grep -nE "#include *\"host/$room/" "$file" | sed "s#^#$file:#")
     [ -z "$hits" ] && continue
     case "$file" in
-      host/start.cpp) hits=$(printf '%s\n' "$hits" | grep -v "\"host/$room/frontend\.h\"") ;;
+      host/frontend_choice.cpp) hits=$(printf '%s\n' "$hits" | grep -v "\"host/$room/frontend\.h\"") ;;
       *_test.cpp | *_fixture.h | fuzz/*) [ "$room" = headless ] && hits= ;;
     esac
     if [ -n "$hits" ]; then

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "control/command_line.h"
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 
 void read_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

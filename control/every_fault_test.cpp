@@ -19,7 +19,7 @@
 #include "control/installer_main.h"
 #include "control/installer_run_fixture.h"
 #include "engine/manifest.h"
-#include "host/start.h"
+#include "host/frontend_choice.h"
 #include "host/files/faults.h"
 
 namespace {

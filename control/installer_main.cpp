@@ -2,7 +2,7 @@
 #include "control/installer_main.h"
 
 #include "control/command_line.h"
-#include "control/display.h"
+#include "control/screen_setup.h"
 #include "control/required_files.h"
 #include "control/run_installer.h"
 #include "resources/resource_list.h"

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "resources/rnc.h"
+#include "rnc/rnc.h"
 #include "screen/font.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 #include "tools/mkdemo/demo_world.h"
 
 namespace fs = std::filesystem;

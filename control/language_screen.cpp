@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "control/language_screen.h"
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "screen/shapes.h"

@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/path_entry.h"
-#include "host/start.h"
+#include "host/frontend_choice.h"
 #include "host/session.h"
 #include "resources/resource_list.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 TEST(PathEditorQuit, LeavesTheStateAsItWas) {
     host_reset();

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "control/installer_state.h"
-#include "control/messages.h"
+#include "state/installer_state.h"
+#include "state/messages.h"
 #include "files/file_services.h"
 #include "input/platform_input.h"
 #include "screen/font.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 
@@ -65,12 +65,6 @@ void validate_install_path() {
 }
 
 }  // namespace
-
-bool path_field_takes(char character) { return character >= 32 && character <= 122; }
-
-void to_upper_char(char& character) {
-    if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
-}
 
 bool edit_line(std::span<char> buffer, const char* prompt, uint32_t length) {
     Field field = {length, 0, CHAR_PIXELS * length};

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-constexpr const char* DEFAULT_INSTALL_DIR = "C:\\KEST";
-constexpr uint32_t PATH_MAX_CHARS = 350;
+#include "state/path_field.h"
+
 constexpr uint32_t PATH_VISIBLE_CHARS = 24;
 
 // Resets install_dir to the default, edits it until Enter and checks it:
@@ -17,7 +17,3 @@ void enter_install_path();
 // filled, under the prompt, until Enter. False when the program was asked to
 // end instead.
 bool edit_line(std::span<char> buffer, const char* prompt, uint32_t length);
-void to_upper_char(char& character);
-// Whether the editor stores this character (after to_upper_char); it drops
-// every other one but Backspace and Enter.
-bool path_field_takes(char character);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "control/run_installer.h"
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/language_screen.h"
-#include "control/messages.h"
-#include "control/path_entry.h"
+#include "state/messages.h"
+#include "state/path_field.h"
 #include "control/platform_session.h"
 #include "control/state_machine.h"
 #include "engine/critical_error_handler.h"
@@ -16,7 +16,7 @@
 #include "screen/palette.h"
 #include "screen/pointer.h"
 #include "screen/sprite.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "resources/resource_list.h"
 #include "screen/palette.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 

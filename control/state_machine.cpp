@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/language_screen.h"
-#include "control/messages.h"
+#include "state/messages.h"
 #include "control/path_entry.h"
 #include "engine/install_entry.h"
 #include "engine/manifest.h"
@@ -16,7 +16,7 @@
 #include "screen/pointer.h"
 #include "screen/shapes.h"
 #include "screen/sprite.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 

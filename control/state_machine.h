@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 
 constexpr uint32_t PROGRESS_TOTAL = 68;
 constexpr uint32_t PROGRESS_BAR_WIDTH = 171;

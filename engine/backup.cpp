@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "control/installer_state.h"
-#include "control/messages.h"
+#include "state/installer_state.h"
+#include "state/messages.h"
 #include "engine/disk_space.h"
 #include "engine/install_report.h"
 #include "engine/path_text.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "control/messages.h"
+#include "state/messages.h"
 
 namespace {
 

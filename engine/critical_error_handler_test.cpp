@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "control/installer_state.h"
-#include "control/messages.h"
-#include "host/display_surface.h"
+#include "state/installer_state.h"
+#include "state/messages.h"
+#include "host/screen_surface.h"
 
 namespace {
 

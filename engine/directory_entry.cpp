@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/directory_entry.h"
 
-#include "control/installer_state.h"
-#include "control/messages.h"
+#include "state/installer_state.h"
+#include "state/messages.h"
 #include "engine/file_bars.h"
 #include "engine/install_record.h"
 #include "engine/install_report.h"
 #include "engine/manifest.h"
 #include "engine/path_text.h"
 #include "files/file_services.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 void install_directory_entry() {
     const InstallEntry& entry = InstallManifest[entry_index];

@@ -14,21 +14,21 @@
 #include <string>
 #include <vector>
 
-#include "control/installer_state.h"
-#include "control/messages.h"
+#include "state/installer_state.h"
+#include "state/messages.h"
 #include "engine/critical_error_handler.h"
 #include "engine/install_entry.h"
 #include "engine/manifest.h"
 #include "engine/restore_script.h"
 #include "files/file_services.h"
-#include "host/display_surface.h"
-#include "host/start.h"
-#include "host/files/start.h"
+#include "host/screen_surface.h"
+#include "host/frontend_choice.h"
+#include "host/files/settings.h"
 #include "host/headless/script.h"
 #include "input/mouse.h"
 #include "resources/resource_list.h"
-#include "resources/rnc_pack.h"
-#include "screen/video.h"
+#include "rnc/rnc_pack.h"
+#include "screen/back_buffer.h"
 
 // Manifest entries the tests install.
 constexpr uint16_t ENTRY_RECONFIG = 2;    // plain, into the install directory

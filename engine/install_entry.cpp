@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "control/installer_state.h"
-#include "control/messages.h"
+#include "state/installer_state.h"
+#include "state/messages.h"
 #include "engine/backup.h"
 #include "engine/directory_entry.h"
 #include "engine/install_record.h"

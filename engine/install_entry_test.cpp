@@ -4,7 +4,7 @@
 #include "engine/engine_fixture.h"
 #include "engine/packed_install.h"
 #include "engine/transfer_sizes.h"
-#include "resources/rnc.h"
+#include "rnc/rnc.h"
 
 namespace {
 

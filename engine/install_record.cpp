@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "engine/path_text.h"
 #include "engine/platform_record.h"
 

@@ -3,7 +3,7 @@
 // The critical-error handler may have reported first, from inside the failing
 // operation; its report is kept where the rules say so.
 #pragma once
-#include "control/messages.h"
+#include "state/messages.h"
 
 // True when the handler (or an earlier step) has put the installer into
 // STATE_INSERT_DISK or STATE_FILE_ERROR.

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "engine/restore_script.h"
 #include "files/file_services.h"
 #include "screen/shapes.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/plain_copy.h"
 
-#include "control/installer_state.h"
-#include "control/messages.h"
+#include "state/installer_state.h"
+#include "state/messages.h"
 #include "engine/disk_space.h"
 #include "engine/file_bars.h"
 #include "engine/install_report.h"
 #include "engine/transfer_sizes.h"
 #include "files/file_services.h"
 #include "resources/resource_list.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 

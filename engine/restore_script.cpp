@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "control/installer_state.h"
-#include "control/messages.h"
-#include "control/path_entry.h"
+#include "state/installer_state.h"
+#include "state/messages.h"
+#include "state/path_field.h"
 #include "engine/disk_space.h"
 #include "engine/install_report.h"
 #include "engine/manifest.h"

@@ -7,7 +7,7 @@
 #include "engine/transfer_sizes.h"
 #include "files/file_services.h"
 #include "resources/resource_list.h"
-#include "resources/rnc.h"
+#include "rnc/rnc.h"
 
 namespace {
 

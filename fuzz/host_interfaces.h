@@ -2,9 +2,9 @@
 // The host's interfaces that the fuzz targets drive: kept in this one place
 // so that a move of the host's files changes one file here.
 #pragma once
-#include "host/start.h"
+#include "host/frontend_choice.h"
 #include "host/files/dosbox_mounts.h"
 #include "host/files/faults.h"
-#include "host/files/start.h"
+#include "host/files/settings.h"
 #include "host/headless/script.h"
 #include "host/record/record_file.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "fuzz/host_interfaces.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

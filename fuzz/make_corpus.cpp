@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/rnc_pack.h"
+#include "rnc/rnc_pack.h"
 #include "tools/mkdemo/demo_world.h"
 
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "resources/rnc.h"
-#include "resources/rnc_pack.h"
+#include "rnc/rnc.h"
+#include "rnc/rnc_pack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> input(data, size);

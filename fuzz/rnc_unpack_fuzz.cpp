@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "resources/rnc.h"
-#include "resources/rnc_fast_commands.h"
-#include "resources/rnc_plain_oracle.h"
+#include "rnc/rnc.h"
+#include "rnc/rnc_fast_commands.h"
+#include "rnc/rnc_test_oracle.h"
 
 namespace {
 

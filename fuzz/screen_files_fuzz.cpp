@@ -16,8 +16,8 @@
 #include <fstream>
 #include <string_view>
 
-#include "control/display.h"
-#include "control/installer_state.h"
+#include "control/screen_setup.h"
+#include "state/installer_state.h"
 #include "control/language_screen.h"
 #include "control/state_machine.h"
 #include "fuzz/fuzz_input.h"
@@ -28,7 +28,7 @@
 #include "screen/palette.h"
 #include "screen/pointer.h"
 #include "screen/sprite.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 

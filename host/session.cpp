@@ -7,9 +7,9 @@
 #include <climits>
 #include <cstdio>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/platform_session.h"
-#include "host/display_surface.h"
+#include "host/screen_surface.h"
 #include "host/frontend.h"
 
 namespace {

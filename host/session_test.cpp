@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/platform_session.h"
-#include "host/start.h"
+#include "host/frontend_choice.h"
 #include "host/key_buffer.h"
 #include "input/platform_input.h"
 #include "screen/platform_display.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "input/keyboard.h"
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "input/platform_input.h"
 
 void poll_keyboard() {

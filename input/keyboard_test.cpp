@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "control/installer_state.h"
-#include "host/start.h"
+#include "state/installer_state.h"
+#include "host/frontend_choice.h"
 #include "host/key_buffer.h"
 
 namespace {

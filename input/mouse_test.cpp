@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "host/start.h"
+#include "host/frontend_choice.h"
 #include "host/mouse_driver.h"
 #include "input/platform_input.h"
 #include "screen/platform_display.h"
 #include "screen/pointer.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 

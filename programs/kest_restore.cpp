@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/files/start.h"
+#include "host/files/settings.h"
 #include "host/record/record_file.h"
 #include "programs/program_options.h"
 #include "tools/restore/installation_list.h"

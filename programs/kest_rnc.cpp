@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "programs/program_options.h"
-#include "resources/rnc.h"
-#include "resources/rnc_pack.h"
+#include "rnc/rnc.h"
+#include "rnc/rnc_pack.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "resources/rnc.h"
-#include "resources/rnc_pack.h"
+#include "rnc/rnc.h"
+#include "rnc/rnc_pack.h"
 
 namespace {
 

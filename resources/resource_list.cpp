@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "files/file_services.h"
-#include "resources/rnc.h"
+#include "rnc/rnc.h"
 
 uint8_t* palette_data = nullptr;
 uint8_t* sprite_data = nullptr;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/files/fixture.h"
-#include "resources/rnc_pack.h"
+#include "rnc/rnc_pack.h"
 
 // Lets a huge allocation fail instead of stopping the sanitized test
 // program; the largest one the tests need to succeed is far below this.

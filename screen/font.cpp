@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 // Row codes, six per glyph, top row first. A row code c stands for the 3-pixel
 // pattern (c / 2 + 1) mod 8, with 4 the left pixel, 2 the middle, 1 the right.

@@ -7,7 +7,7 @@
 
 #include "input/mouse.h"
 #include "screen/platform_display.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 bool save_under_valid = false;
 int16_t pointer_pos_x = 0;

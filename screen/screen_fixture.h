@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/display_surface.h"
-#include "host/start.h"
+#include "host/screen_surface.h"
+#include "host/frontend_choice.h"
 #include "input/mouse.h"
 #include "screen/platform_display.h"
 #include "screen/pointer.h"
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 class ScreenTest : public testing::Test {
 protected:

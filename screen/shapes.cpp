@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 namespace {
 

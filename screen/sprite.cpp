@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "screen/video.h"
+#include "screen/back_buffer.h"
 
 SpriteEntry SpriteBank[SPRITE_BANK_MAX] = {};
 uint32_t sprite_bank_count = 0;

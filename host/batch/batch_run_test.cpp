@@ -11,7 +11,7 @@
 #include <map>
 
 #include "control/installer_run_fixture.h"
-#include "control/path_entry.h"
+#include "state/path_field.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include <cstring>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/language_screen.h"
 #include "engine/manifest.h"
 #include "host/batch/install_place.h"
 #include "host/batch/progress.h"
 #include "host/batch/report.h"
-#include "host/batch/settings.h"
+#include "host/batch_choices.h"
 #include "host/key_buffer.h"
 #include "input/keyboard.h"
 #include "input/platform_input.h"

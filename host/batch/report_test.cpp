@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "control/installer_state.h"
-#include "control/messages.h"
+#include "state/installer_state.h"
+#include "state/messages.h"
 
 namespace {
 

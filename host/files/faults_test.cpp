@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/file_services.h"
-#include "host/files/start.h"
+#include "host/files/settings.h"
 #include "host/files/fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "files/file_services.h"
-#include "host/files/start.h"
+#include "host/files/settings.h"
 
 class FilesFixture : public ::testing::Test {
 protected:

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "host/headless/script_commands.h"
 #include "host/headless/snapshots.h"
 #include "host/key_buffer.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "host/headless/us_keyboard.h"
 #include "input/mouse.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "control/platform_session.h"
-#include "host/display_surface.h"
-#include "host/start.h"
+#include "host/screen_surface.h"
+#include "host/frontend_choice.h"
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
 #include "host/png_file.h"

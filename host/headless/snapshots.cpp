@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "host/display_surface.h"
+#include "host/screen_surface.h"
 #include "host/png_file.h"
 #include "screen/platform_display.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "control/platform_session.h"
-#include "host/display_surface.h"
+#include "host/screen_surface.h"
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
 #include "host/session.h"

@@ -2,7 +2,7 @@
 // kest-install --verify and --dry-run in the demo world.
 #include <sstream>
 
-#include "resources/rnc_pack.h"
+#include "rnc/rnc_pack.h"
 #include "tools/check/disk_check.h"
 #include "tools/restore/restore_fixture.h"
 

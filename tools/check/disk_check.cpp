@@ -8,8 +8,8 @@
 #include "engine/manifest.h"
 #include "host/files/directories.h"
 #include "host/record/record_file.h"
-#include "resources/rnc.h"
-#include "resources/rnc_pack.h"
+#include "rnc/rnc.h"
+#include "rnc/rnc_pack.h"
 #include "tools/check/run_entries.h"
 #include "tools/restore/file_bytes.h"
 

@@ -5,19 +5,20 @@
 #include <cstring>
 #include <vector>
 
-#include "control/messages.h"
-#include "control/path_entry.h"
+#include "state/messages.h"
+#include "state/path_field.h"
 #include "engine/backup.h"
 #include "engine/original_check.h"
 #include "engine/path_text.h"
 #include "files/drive_form.h"
 #include "files/file_services.h"
-#include "host/batch/install_place.h"
-#include "host/batch/report.h"
+#include "host/record/record_file.h"
 #include "tools/check/run_entries.h"
 #include "tools/restore/file_bytes.h"
 
 namespace {
+
+constexpr const char* RESTORE_SCRIPT_NAME = "restkes.bat";
 
 bool exists(const std::string& path) { return file_exists(path.c_str()) >= 0; }
 
@@ -174,7 +175,9 @@ int preview_installation(const BatchChoices& choices, bool backups_on) {
         return 1;
     }
     if (const uint8_t state = original_game_state(p.dir); state != STATE_INSTALLING) {
-        say("would stop at once: " + report_text(state) + " (" + p.dir + ")");
+        const bool missing = state == STATE_ORIGINAL_MISSING;
+        say("would stop at once: " + trimmed_message(missing ? MSG_ORIGINAL_NEEDS : MSG_NOT_INSTALLED_1) + " " +
+            trimmed_message(missing ? MSG_TO_BE_INSTALLED : MSG_NOT_INSTALLED_2) + " (" + p.dir + ")");
         return 1;
     }
     char script_dir[INSTALL_DIR_SIZE] = {};
@@ -199,8 +202,10 @@ int preview_installation(const BatchChoices& choices, bool backups_on) {
         }
         ++done;
     }
-    const std::string host = host_path_of(p.dir.c_str());
-    const std::string where = host.empty() || host == p.dir ? p.dir : p.dir + " (" + host + ")";
+    std::string host;
+    const std::string where = !install_dir_host_path(p.dir.c_str(), &host) || host == p.dir
+                                  ? p.dir
+                                  : p.dir + " (" + host + ")";
     if (!p.stop.empty()) {
         say("would stop at [" + std::to_string(done + 1) + "/" + total + "]: " + p.stop);
         say("installation would not complete: " + std::to_string(done) + " of " + total + " entries in " + where);

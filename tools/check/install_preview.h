@@ -2,7 +2,7 @@
 // kest-install --dry-run: what an unattended installation with these choices
 // would do, worked out from what is there now, writing nothing at all.
 #pragma once
-#include "host/batch/settings.h"
+#include "host/batch_choices.h"
 
 // Run in the data disk's directory, with the file layer started. Prints on
 // stdout a line per entry in the progress lines' words, what would be saved

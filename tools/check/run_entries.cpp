@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "control/installer_state.h"
+#include "state/installer_state.h"
 #include "engine/install_record.h"
 
 std::vector<RunEntry> run_entries(bool french) {

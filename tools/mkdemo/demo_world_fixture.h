@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/rnc.h"
+#include "rnc/rnc.h"
 #include "tools/mkdemo/demo_world.h"
 
 struct DemoWorld {

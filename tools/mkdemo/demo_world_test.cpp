@@ -9,7 +9,7 @@
 
 #include "engine/manifest.h"
 #include "files/file_services.h"
-#include "host/files/start.h"
+#include "host/files/settings.h"
 #include "resources/resource_list.h"
 #include "tools/mkdemo/data_disk.h"
 #include "tools/mkdemo/demo_world_fixture.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "resources/rnc_pack.h"
+#include "rnc/rnc_pack.h"
 
 bool write_host_file(const std::string& path, std::span<const uint8_t> bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");

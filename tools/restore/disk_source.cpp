@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "host/data_disk.h"
+#include "host/data_disk_search.h"
 #include "host/files/directories.h"
 
 namespace {

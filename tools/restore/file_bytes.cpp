@@ -2,7 +2,7 @@
 #include "tools/restore/file_bytes.h"
 
 #include "files/file_services.h"
-#include "resources/rnc.h"
+#include "rnc/rnc.h"
 
 bool read_whole_file(const std::string& path, std::vector<uint8_t>* out, uint32_t limit) {
     out->clear();

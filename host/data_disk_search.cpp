@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "host/data_disk_search.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "control/required_files.h"
+#include "host/files/paths.h"
+#include "host/files/program_name.h"
+#include "host/files/setting_text.h"
+
+namespace {
+
+bool is_directory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool holds_directory(const std::string& dir, const char* name) {
+    const std::string found = find_in_directory(dir, name);
+    return !found.empty() && is_directory(dir + "/" + found);
+}
+
+// The directories in `dir`, in byte order of their names.
+std::vector<std::string> subdirectories(const std::string& dir) {
+    std::vector<std::string> out;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return out;
+    while (const dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const std::string path = (dir == "/" ? "" : dir) + "/" + e->d_name;
+        if (is_directory(path)) out.push_back(path);
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string real_path(const std::string& path) {
+    char buffer[PATH_MAX];
+    return realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : path;
+}
+
+void add_if_data_disk(const std::string& dir, std::vector<std::string>* found, std::vector<std::string>* seen) {
+    if (!data_disk_lack(dir).empty()) return;
+    const std::string real = real_path(dir);
+    if (std::find(seen->begin(), seen->end(), real) != seen->end()) return;
+    seen->push_back(real);
+    found->push_back(dir);
+}
+
+std::string user_name() {
+    if (const char* user = std::getenv("USER"); user != nullptr && *user != '\0') return user;
+    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_name != nullptr) return pw->pw_name;
+    return "";
+}
+
+std::string listed(const std::vector<std::string>& items, const char* last_joint) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += i + 1 == items.size() ? last_joint : ", ";
+        out += items[i];
+    }
+    return out;
+}
+
+// Why no data disk was taken, said when the start fails for the missing files.
+std::string missing_disk_line;
+
+bool holds_file(const std::string& dir, const char* name) {
+    const std::string found = find_in_directory(dir, name);
+    struct stat st;
+    return !found.empty() && stat((dir + "/" + found).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// What a directory lacks of the two directories, empty when it holds both.
+std::string directories_lack(const std::string& dir) {
+    const bool data = holds_directory(dir, "data"), datadisk = holds_directory(dir, "datadisk");
+    if (!data && !datadisk) return "neither data/ nor datadisk/";
+    if (!data) return "no data/";
+    if (!datadisk) return "no datadisk/";
+    return "";
+}
+
+const char* const TO_CHOOSE = "give its directory as the argument or set KEST_DISK=/path/to/disk";
+
+int refuse_named(const std::string& path, DiskNaming naming, const std::string& why) {
+    const std::string named = naming == DISK_SETTING ? "KEST_DISK=" + printable(path) : printable(path);
+    std::fprintf(stderr, "%s: %s: %s\n", program_name(), named.c_str(), why.c_str());
+    return 2;
+}
+
+std::string current_directory() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
+}
+
+}  // namespace
+
+bool holds_data_disk(const std::string& dir) {
+    return holds_directory(dir, "data") && holds_directory(dir, "datadisk");
+}
+
+std::string data_disk_lack(const std::string& dir) {
+    std::string lack = directories_lack(dir);
+    if (!lack.empty()) return lack;
+    const std::string data = dir + "/" + find_in_directory(dir, "data");
+    for (const char* path : REQUIRED_FILE_PATHS) {
+        const char* name = std::strchr(path, '/') + 1;
+        if (!holds_file(data, name)) return std::string("no ") + path;
+    }
+    return "";
+}
+
+std::vector<std::string> data_disk_candidates(std::span<const std::string> roots) {
+    std::vector<std::string> found, seen;
+    for (const std::string& root : roots) {
+        for (const std::string& dir : subdirectories(root)) {
+            add_if_data_disk(dir, &found, &seen);
+            for (const std::string& below : subdirectories(dir)) add_if_data_disk(below, &found, &seen);
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> media_roots() {
+    std::vector<std::string> roots;
+    const std::string user = user_name();
+    if (!user.empty()) {
+        roots.push_back("/media/" + user);
+        roots.push_back("/run/media/" + user);
+    }
+    roots.push_back("/media");
+    roots.push_back("/mnt");
+    return roots;
+}
+
+std::vector<std::string> searched_media_roots() {
+    const char* test_roots = std::getenv("KEST_MEDIA_ROOTS");
+    if (test_roots == nullptr) return media_roots();
+    std::vector<std::string> roots;
+    std::string list = test_roots;
+    for (size_t at = 0; at <= list.size();) {
+        size_t end = list.find(':', at);
+        if (end == std::string::npos) end = list.size();
+        if (end > at) roots.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return roots;
+}
+
+int enter_named_data_disk(const std::string& path, DiskNaming naming) {
+    if (path.empty()) return refuse_named(path, naming, "no directory given");
+    const std::string dir = home_expanded(path);
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0)
+        return refuse_named(path, naming, errno == ENOENT ? "no such file or directory" : std::strerror(errno));
+    if (S_ISREG(st.st_mode))
+        return refuse_named(path, naming,
+                            "a file, not a directory: mount the disk image and give the directory that holds "
+                            "data/ and datadisk/");
+    if (!S_ISDIR(st.st_mode)) return refuse_named(path, naming, "not a directory");
+    if (const std::string lack = directories_lack(dir); !lack.empty())
+        return refuse_named(path, naming,
+                            "no data disk there (it holds " + lack +
+                                "): give the directory that holds "
+                                "data/ and datadisk/");
+    if (chdir(dir.c_str()) != 0) return refuse_named(path, naming, std::strerror(errno));
+    return 0;
+}
+
+int host_enter_data_disk(const char* disk_argument) {
+    missing_disk_line.clear();
+    if (disk_argument != nullptr) return enter_named_data_disk(disk_argument, DISK_ARGUMENT);
+    if (const char* disk = std::getenv("KEST_DISK")) return enter_named_data_disk(disk, DISK_SETTING);
+    // A folder with a data/ of its own, such as the game's, is no data disk
+    // unless it holds the installer's files too.
+    const std::string here_lacks = data_disk_lack(".");
+    if (here_lacks.empty()) return 0;
+    const std::vector<std::string> roots = searched_media_roots();
+    const std::vector<std::string> found = data_disk_candidates(roots);
+    if (found.size() == 1) {
+        if (chdir(found[0].c_str()) == 0)
+            std::fprintf(stderr, "%s: data disk found in %s (to choose another, %s)\n", program_name(),
+                         found[0].c_str(), TO_CHOOSE);
+        else
+            std::fprintf(stderr, "%s: data disk found in %s, which cannot be entered (%s)\n", program_name(),
+                         found[0].c_str(), std::strerror(errno));
+    } else if (found.empty()) {
+        const std::string where = roots.empty() ? "" : ", nor under " + listed(roots, " or ");
+        missing_disk_line = std::string(program_name()) + ": no data disk in " + current_directory() +
+                            " (it holds " + here_lacks + ")" + where +
+                            ": start the installer in the directory that holds data/ and datadisk/, or " +
+                            TO_CHOOSE;
+    } else {
+        missing_disk_line = std::string(program_name()) + ": " + std::to_string(found.size()) +
+                            " data disks found (" + listed(found, " and ") + "): to choose one, " + TO_CHOOSE;
+    }
+    return 0;
+}
+
+void host_explain_missing_data_disk() {
+    if (!missing_disk_line.empty()) std::fprintf(stderr, "%s\n", missing_disk_line.c_str());
+    missing_disk_line.clear();
+}

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "host/files/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "files/drive_state.h"
+#include "host/files/drives.h"
+#include "host/files/faults.h"
+#include "host/files/handles.h"
+
+int host_files_start() {
+    close_all_handles();
+    set_critical_error_handler(nullptr);
+    std::string refused;
+    if (!load_drives(&refused) || !load_fault_plan(std::getenv("KEST_FAULTS"), &refused)) {
+        std::fprintf(stderr, "%s\n", refused.c_str());
+        reset_drive_state(NO_DRIVE);
+        return 2;
+    }
+    reset_drive_state(platform_start_drive());
+    return 0;
+}

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "host/screens_opening.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "state/installer_state.h"
+#include "files/platform_files.h"
+#include "host/frontend.h"
+#include "host/console_record.h"
+
+namespace {
+
+constexpr uint8_t DRIVE_C = 2;
+
+std::string refusal;
+bool screens_opened = false;
+const Frontend* alerting = nullptr;
+
+void alert(const char* text) {
+    if (alerting != nullptr) alerting->alert(text);
+}
+
+// The text without the blank lines and blanks around it.
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \n");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \n") - first + 1);
+}
+
+}  // namespace
+
+void before_screens_refuse(const std::string& line) { refusal = line; }
+
+void host_screens_opening() {
+    if (screens_opened) return;
+    screens_opened = true;
+    if (!refusal.empty()) {
+        std::fflush(nullptr);  // what the console got so far survives _exit
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        std::fflush(stderr);
+        _exit(2);
+    }
+    if (!backup_enabled)
+        std::fprintf(stderr,
+                     "kest-install: backups are off (switch N): the game's replaced files are not saved "
+                     "and no restkes.bat is written\n");
+    if (!platform_drive_mapped(DRIVE_C)) {
+        const char* line =
+            "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that stands for it, "
+            "or mount C in your DOSBox configuration";
+        std::fprintf(stderr, "%s\n", line);
+        if (start_up_record_kept()) alert(line);
+    }
+    start_up_record_end();
+}
+
+int host_finish(int status) {
+    if (status != 0 && start_up_record_kept()) {
+        const std::string text = trimmed(start_up_record_text());
+        start_up_record_end();
+        if (!text.empty()) alert(text.c_str());
+    }
+    start_up_record_end();
+    return status;
+}
+
+void before_screens_alert_with(const Frontend* frontend) { alerting = frontend; }
+
+void before_screens_reset() {
+    refusal.clear();
+    screens_opened = false;
+    alerting = nullptr;
+}
