@@ -25,14 +25,14 @@ protected:
                            const fs::path& start = {}, const std::string& tag = "check") {
         args = arguments;
         extra_env = settings;
-        const RunResult r = run("", start, tag);
+        RunResult r = run("", start, tag);
         args.clear();
         extra_env.clear();
         return r;
     }
     // A copy of the data disk, to damage.
     fs::path copied_disk() {
-        const fs::path copy = dir / "disk";
+        fs::path copy = dir / "disk";
         if (!fs::exists(copy)) fs::copy(disk, copy, fs::copy_options::recursive);
         return copy;
     }
