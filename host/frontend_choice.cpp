@@ -14,7 +14,9 @@
 #include "host/headless/frontend.h"
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
+#include "host/install_log.h"
 #include "host/record/record_keeper.h"
+#include "host/run_account.h"
 #include "host/session.h"
 #include "host/frontend_choice.h"
 #include "host/window/frontend.h"
@@ -142,6 +144,7 @@ int host_exit_status(int installer_status) { return frontend->exit_status(instal
 
 void host_stop() {
     host_record_finish();
+    install_log_finish();
     host_close_trace();
     frontend->stop();
     frontend = &HEADLESS_FRONTEND;
@@ -154,5 +157,7 @@ void host_reset() {
     for (const Frontend* f : FRONTENDS) f->reset();
     host_session_reset();
     host_record_reset();
+    run_account_reset();
+    install_log_reset();
     before_screens_reset();
 }

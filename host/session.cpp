@@ -11,6 +11,8 @@
 #include "control/platform_session.h"
 #include "host/screen_surface.h"
 #include "host/frontend.h"
+#include "host/install_log.h"
+#include "host/run_account.h"
 
 namespace {
 
@@ -70,11 +72,15 @@ void host_session_reset() {
 void platform_step_begin() {
     ++step_count;
     frame_at_step_begin = host_frames_presented();
+    run_account_step_begun();
+    install_log_step_begun();
     frontend->step_begun();
 }
 
 void platform_step_end(uint8_t state_before, uint8_t polled_key) {
     if (trace != nullptr) write_step_line(state_before, polled_key);
+    run_account_step_ended(state_before);
+    install_log_step_ended();
     frontend->step_ended(state_before);  // after the line, which must survive an end there
 }
 

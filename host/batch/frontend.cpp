@@ -9,9 +9,8 @@
 #include "state/installer_state.h"
 #include "control/language_screen.h"
 #include "engine/manifest.h"
-#include "host/batch/install_place.h"
 #include "host/batch/progress.h"
-#include "host/batch/report.h"
+#include "host/run_account.h"
 #include "host/batch_choices.h"
 #include "host/key_buffer.h"
 #include "input/keyboard.h"
@@ -26,26 +25,6 @@ constexpr uint8_t CHAR_ESC = 27;
 constexpr uint16_t DEFAULT_COLUMNS = 80;
 
 BatchChoices choices;
-bool loop_reached = false;
-bool check_passed = false;
-uint16_t installed = 0;  // entries installed in this run
-uint16_t count_at_step = 0;
-uint16_t entry_at_step = 0;
-bool directory_existed = false;  // the directory of the entry at entry_at_step
-std::string host_dir;            // the accepted install path on the host
-uint32_t originals_before = 0;
-
-// The entries a complete run installs in the chosen language: those before
-// the English-only block, then the English ones or the French ones.
-uint16_t entries_in_run() {
-    uint16_t count = 0;
-    for (uint16_t i = 0; i < MANIFEST_ENTRY_COUNT && !is_end_marker(InstallManifest[i]); ++i) {
-        if (i == ENGLISH_ONLY_FIRST && choices.language == LANGUAGE_FRENCH) i = FRENCH_ONLY_FIRST;
-        if (is_end_marker(InstallManifest[i])) break;
-        ++count;
-    }
-    return count;
-}
 
 uint16_t stderr_columns() {
     winsize size = {};
@@ -53,21 +32,7 @@ uint16_t stderr_columns() {
     return DEFAULT_COLUMNS;
 }
 
-std::string source_text(const InstallEntry& entry) {
-    return std::string(entry.source_path, strnlen(entry.source_path, sizeof entry.source_path));
-}
-
-void reset() {
-    choices = {LANGUAGE_ENGLISH, ""};
-    loop_reached = false;
-    check_passed = false;
-    installed = 0;
-    count_at_step = 0;
-    entry_at_step = 0;
-    directory_existed = false;
-    host_dir.clear();
-    originals_before = 0;
-}
+void reset() { choices = {LANGUAGE_ENGLISH, ""}; }
 
 FrontendStart start(std::string* refusal) {
     reset();
@@ -76,71 +41,19 @@ FrontendStart start(std::string* refusal) {
     return FRONTEND_STARTED;
 }
 
-void print_summary() {
-    RunSummary run;
-    run.complete = install_complete != 0;
-    run.check_passed = check_passed;
-    run.installed = installed;
-    run.total = entries_in_run();
-    run.install_dir = install_dir;
-    run.host_dir = host_dir;
-    run.backups_on = backup_enabled;
-    const uint32_t originals_now = count_saved_originals(host_dir);
-    run.originals_saved = originals_now > originals_before ? originals_now - originals_before : 0;
-    run.originals_kept = originals_before;
-    run.restore_script_present = host_entry_exists(host_dir, RESTORE_SCRIPT_NAME);
-    for (const std::string& line : summary_lines(run)) progress_text_line(line);
-}
-
 void stop() {
-    if (!loop_reached) return;  // the installer ended before its screens: it said why
+    if (!run_account_loop_reached()) return;  // the installer ended before its screens: it said why
     progress_finish();
-    print_summary();
+    for (const std::string& line : run_account_summary()) progress_text_line(line);
 }
 
-// The report screens are read before their step, while the entry and the
-// message are still the ones the screen shows.
 void step_begun() {
-    loop_reached = true;
-    count_at_step = installed_count;
-    entry_at_step = entry_index;
-    const std::string report = report_text(InstallState);
-    if (!report.empty()) progress_text_line(report);
-    if (InstallState == STATE_INSTALLING && entry_index < MANIFEST_ENTRY_COUNT &&
-        is_directory_entry(InstallManifest[entry_index]))
-        directory_existed = host_entry_exists(host_dir, source_text(InstallManifest[entry_index]).c_str());
+    if (const std::string& report = run_account_report(); !report.empty()) progress_text_line(report);
 }
 
-const char* entry_action(uint16_t index) {
-    const InstallEntry& entry = InstallManifest[index];
-    if (is_directory_entry(entry))
-        return index == entry_at_step && directory_existed ? "already there" : "created";
-    return entry.packed == 1 ? "unpacked" : "copied";
-}
-
-void print_entry_installed(uint16_t index) {
-    char name[INSTALL_DIR_SIZE] = {};
-    const std::string source = source_text(InstallManifest[index]);
-    source.copy(name, sizeof name - 1);
-    to_backslashes(name);
-    entry_display_name(name, InstallManifest[index]);
-    std::string shown = name;
-    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-    ++installed;
-    progress_entry({installed, entries_in_run(), shown, entry_action(index)});
-}
-
-void step_ended(uint8_t state_before) {
-    if (state_before == STATE_PATH_ENTRY && InstallState == STATE_CHECK_ORIGINAL) {
-        // Before the installer changes directory, and before its first backup.
-        host_dir = host_path_of(install_dir);
-        originals_before = count_saved_originals(host_dir);
-    }
-    if (state_before == STATE_CHECK_ORIGINAL && InstallState == STATE_INSTALLING) check_passed = true;
-    // A finished entry advances both counts by one; the entry is the one
-    // before the new entry_index (after the French jump, too).
-    if (state_before == STATE_INSTALLING && installed_count == count_at_step + 1 && entry_index > 0)
-        print_entry_installed(static_cast<uint16_t>(entry_index - 1));
+void step_ended(uint8_t) {
+    if (const FinishedEntry* entry = run_account_finished())
+        progress_entry({entry->done, entry->total, entry->name, entry->action});
 }
 
 void frame_presented() {}

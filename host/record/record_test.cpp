@@ -162,7 +162,8 @@ TEST_F(RecordKeeping, TheFirstAnswerForEachDestinationIsKept) {
     EXPECT_TRUE(record.added.at("DATA\\MISS39.DAT"));
 }
 
-// A record that cannot be written costs one line on stderr and nothing else.
+// A record that cannot be written costs one line on stderr and nothing else
+// (and the install log, kept beside it, one more).
 TEST_F(RecordKeeping, ARecordThatCannotBeWrittenChangesNothingElse) {
     install(INSTALL_ALL, "kept");
     const Tree normal = snapshot(c);
@@ -172,8 +173,11 @@ TEST_F(RecordKeeping, ARecordThatCannotBeWrittenChangesNothingElse) {
     write_text(state(), "a file where the directory would be");
     const RunResult r = run(INSTALL_ALL, {}, "unkept");
     EXPECT_EQ(0, r.status);
-    EXPECT_EQ("kest-install: the record of added files is not kept (" + (state() / "kest-install").string() +
-                  ": Not a directory); kest-restore --remove-added will only list what it would remove\n",
+    const std::string where = (state() / "kest-install").string();
+    EXPECT_EQ("kest-install: the record of added files is not kept (" + where +
+                  ": Not a directory); kest-restore --remove-added will only list what it would remove\n"
+                  "kest-install: no install log is kept (" +
+                  where + ": Not a directory)\n",
               r.err);
     EXPECT_EQ("", tree_difference(normal, snapshot(c)));
 }

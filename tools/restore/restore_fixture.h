@@ -87,7 +87,8 @@ protected:
     std::vector<fs::path> records() const {
         std::vector<fs::path> found;
         if (fs::exists(state() / "kest-install"))
-            for (const auto& e : fs::directory_iterator(state() / "kest-install")) found.push_back(e.path());
+            for (const auto& e : fs::directory_iterator(state() / "kest-install"))
+                if (e.path().extension() == ".record") found.push_back(e.path());
         return found;
     }
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/batch/report.h"
+#include "host/run_report.h"
 
 #include "state/installer_state.h"
 #include "state/messages.h"
 #include "control/state_machine.h"
 #include "engine/backup.h"
-#include "host/batch/install_place.h"
+#include "host/install_place.h"
 
 namespace {
 
