@@ -2,10 +2,16 @@
 # The two commands of the README: `make demo` and `make test`.
 BUILD   ?= build
 PACKAGES = cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-           libpng-dev zlib1g-dev libsdl2-dev xvfb xauth xdotool x11-apps imagemagick openbox \
+           libpng-dev zlib1g-dev libsdl2-dev libwayland-dev xvfb xauth xdotool x11-apps imagemagick openbox \
+           weston libdecor-0-plugin-1-cairo \
            libdeflate-dev nettle-dev iso-codes linux-perf clang libclang-rt-14-dev clang-format clang-tidy
+# Disk images of the data disk: libarchive reads ISO 9660 and zip; the tests
+# make FAT images, ISO images and zips with the usual tools.
+PACKAGES += libarchive-dev dosfstools mtools genisoimage xorriso zip
 # Installing and packaging: the Debian package, its checks and the linters.
 PACKAGES += dpkg-dev fakeroot lintian desktop-file-utils appstream groff-base man-db
+# hardening-check, which the tests run on every program.
+PACKAGES += devscripts
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
@@ -64,8 +70,14 @@ MAKEFLAGS += --no-print-directory
 PREFIX  ?= /usr/local
 DESTDIR ?=
 
+# Programs installed where the shell does not look for them are easily
+# missed: say so (not for a staged DESTDIR install, which is not where they run).
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@bin="$$(cd "$(PREFIX)/bin" 2>/dev/null && pwd -P || echo "$(PREFIX)/bin")"; \
+	if [ -z "$(DESTDIR)" ]; then case ":$$PATH:" in *":$(PREFIX)/bin:"*|*":$$bin:"*) ;; \
+	  *) echo "Note: $(PREFIX)/bin is not on your PATH; to run kest-install by name, add it:" \
+	          "export PATH=\"$(PREFIX)/bin:\$$PATH\"";; esac; fi
 
 # Removes what the last `make install` of $(BUILD) wrote, and the directories it made.
 uninstall:

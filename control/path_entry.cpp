@@ -14,12 +14,12 @@ namespace {
 
 constexpr char KEY_BACKSPACE = 8;
 constexpr char KEY_ENTER = 13;
-constexpr uint16_t FIELD_X = 216;  // layout units
-constexpr uint16_t FIELD_Y = 176;
+constexpr uint16_t FIELD_X = PATH_FIELD_X;
+constexpr uint16_t FIELD_Y = PATH_FIELD_Y;
 constexpr uint8_t PROMPT_COLOUR = 18;
 constexpr uint8_t TEXT_COLOUR = 255;
 constexpr uint8_t CURSOR_COLOUR = 18;
-constexpr uint32_t CHAR_PIXELS = 4;
+constexpr uint32_t CHAR_PIXELS = PATH_CHAR_PIXELS;
 
 struct Field {
     uint32_t length;    // characters in the text, where the next one goes

@@ -8,6 +8,11 @@
 #include "state/path_field.h"
 
 constexpr uint32_t PATH_VISIBLE_CHARS = 24;
+// Where the field's text starts, in layout units, and a character's size in pixels.
+constexpr uint16_t PATH_FIELD_X = 216;
+constexpr uint16_t PATH_FIELD_Y = 176;
+constexpr uint32_t PATH_CHAR_PIXELS = 4;
+constexpr uint32_t PATH_CHAR_ROWS = 6;
 
 // Resets install_dir to the default, edits it until Enter and checks it:
 // STATE_CHECK_ORIGINAL, or STATE_FILE_ERROR with MSG_BAD_PATH. When the

@@ -3,6 +3,7 @@
 // small files of the demo world, the unpacker's worked example, and scripts,
 // plans and paths of the kind the tests use. Run it after a change of the
 // input formats below; its output is kept in the tree.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -203,6 +204,155 @@ void record_seeds() {
                   sum + " DATA\\MISS39.DAT\ninstalled 5 " + sum + " MAIN.EXE\nsaved 4 " + sum + " MAIN.EXE\n");
 }
 
+// ---- disk images, made with the tools people make them with
+
+bool shell(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;  // NOLINT(cert-env33-c): the tools
+}
+
+// The FAT target's form: the image's size and the runs of non-zero sectors.
+Bytes sparse_image(const Bytes& image, uint32_t piece) {
+    Bytes out;
+    put_u32(out, static_cast<uint32_t>(image.size()));
+    put_u32(out, piece);
+    constexpr size_t SECTOR = 512;
+    for (size_t at = 0; at < image.size();) {
+        const size_t end = std::min(image.size(), at + SECTOR);
+        bool zero = true;
+        for (size_t i = at; i < end && zero; ++i) zero = image[i] == 0;
+        if (zero) {
+            at = end;
+            continue;
+        }
+        size_t run_end = end;
+        while (run_end < image.size() && run_end - at + SECTOR <= 65535) {
+            const size_t next = std::min(image.size(), run_end + SECTOR);
+            bool next_zero = true;
+            for (size_t i = run_end; i < next && next_zero; ++i) next_zero = image[i] == 0;
+            if (next_zero) break;
+            run_end = next;
+        }
+        put_u32(out, static_cast<uint32_t>(at));
+        out.push_back(uint8_t(run_end - at));
+        out.push_back(uint8_t((run_end - at) >> 8));
+        out.insert(out.end(), image.begin() + static_cast<long>(at), image.begin() + static_cast<long>(run_end));
+        at = run_end;
+    }
+    return out;
+}
+
+Bytes trimmed_of_zeros(Bytes bytes) {
+    while (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
+    return bytes;
+}
+
+Bytes with_piece(const Bytes& file, uint32_t piece) {
+    Bytes out;
+    put_u32(out, piece);
+    out.insert(out.end(), file.begin(), file.end());
+    return out;
+}
+
+// A data disk in miniature: both folders, a file in each, one in a folder below.
+void small_tree(const fs::path& tree, const fs::path& data) {
+    fs::create_directories(tree / "DATA");
+    fs::create_directories(tree / "datadisk" / "SUB");
+    fs::copy_file(data / "mpointer.tab", tree / "DATA" / "MPOINTER.TAB");
+    fs::copy_file(data / "mpointer.dat", tree / "datadisk" / "MPOINTER.DAT");
+    std::ofstream(tree / "datadisk" / "SUB" / "Mixed Case.txt") << "a long name\n";
+}
+
+void image_seeds(const fs::path& scratch, const fs::path& data) {
+    const fs::path tree = scratch / "seed-tree";
+    fs::remove_all(tree);
+    small_tree(tree, data);
+    const std::string t = tree.string();
+    const std::string copy = "MTOOLS_SKIP_CHECK=1 mcopy -s -i ";
+    const struct {
+        const char* name;
+        const char* format;
+    } fats[] = {
+        {"fat12-160k", "mkfs.fat -i 4B455354 -C IMG 160"},
+        {"fat12-1440k", "mkfs.fat -i 4B455354 -M 0xF0 -C IMG 1440"},
+        {"fat12-dmf", "mkfs.fat -i 4B455354 -M 0xF0 -s 4 -r 16 -C IMG 1680"},
+        {"fat16-8m", "mkfs.fat -i 4B455354 -F 16 -s 2 -C IMG 8192"},
+        {"fat32-40m", "mkfs.fat -i 4B455354 -F 32 -s 1 -C IMG 40960"},
+    };
+    for (const auto& fat : fats) {
+        const fs::path image = scratch / (std::string(fat.name) + ".img");
+        fs::remove(image);
+        std::string format = fat.format;
+        format.replace(format.find("IMG"), 3, image.string());
+        if (!shell(format) || !shell(copy + image.string() + " " + t + "/DATA " + t + "/datadisk ::/")) {
+            std::fprintf(stderr, "cannot make %s (mkfs.fat and mcopy)\n", fat.name);
+            std::exit(1);
+        }
+        const Bytes bytes = read_file(image);
+        seed("fat_image", fat.name, sparse_image(bytes, 4096));
+        seed("fat_image", std::string(fat.name) + ".odd-reads", sparse_image(bytes, 777));
+        if (std::string(fat.name) == "fat12-160k") {
+            // DOS 1: no parameter block, the media byte alone.
+            Bytes dos1 = bytes;
+            std::fill(dos1.begin() + 11, dos1.begin() + 62, uint8_t{0});
+            dos1[512] = 0xFE;
+            seed("fat_image", "fat12-dos1", sparse_image(dos1, 512));
+            // The volume as the first partition of a disk.
+            Bytes disk(size_t{63} * 512, 0);
+            const uint8_t entry[16] = {0x80, 0, 0, 0, 0x01, 0, 0, 0, 63, 0, 0, 0, 0x40, 0x01, 0, 0};
+            std::copy(entry, entry + 16, disk.begin() + 446);
+            disk[510] = 0x55;
+            disk[511] = 0xAA;
+            disk.insert(disk.end(), bytes.begin(), bytes.end());
+            seed("fat_image", "fat12-partition", sparse_image(disk, 4096));
+            seed("disk_archive", "fat12-160k", with_piece(trimmed_of_zeros(bytes), 4096));
+            // The 160K image in a zip, as an .imz holds its .ima.
+            const fs::path zip = scratch / "disk.imz";
+            fs::remove(zip);
+            if (shell("cd " + scratch.string() + " && zip -q -9 " + zip.string() + " fat12-160k.img"))
+                seed("disk_archive", "imz", with_piece(read_file(zip), 4096));
+        }
+    }
+    const struct {
+        const char* name;
+        const char* command;
+    } archives[] = {
+        {"zip-deflated", "cd TREE && zip -q -r OUT ."},
+        {"zip-stored", "cd TREE && zip -q -0 -r OUT ."},
+        {"iso", "genisoimage -quiet -o OUT TREE"},
+        {"iso-joliet", "genisoimage -quiet -J -o OUT TREE"},
+        {"iso-rock-ridge", "xorriso -as mkisofs -quiet -R -o OUT TREE"},
+    };
+    for (const auto& archive : archives) {
+        const fs::path out = scratch / (std::string(archive.name) + ".out");
+        fs::remove(out);
+        std::string command = archive.command;
+        for (size_t at; (at = command.find("TREE")) != std::string::npos;) command.replace(at, 4, t);
+        command.replace(command.find("OUT"), 3, out.string());
+        if (!shell(command)) {
+            std::fprintf(stderr, "cannot make %s (zip, genisoimage, xorriso)\n", archive.name);
+            std::exit(1);
+        }
+        const Bytes bytes = read_file(out);
+        seed("disk_archive", archive.name, with_piece(trimmed_of_zeros(bytes), 4096));
+        if (std::string(archive.name) == "iso") {
+            // The same as raw MODE1 sectors of a CD image's bin.
+            Bytes raw;
+            for (size_t at = 0; at < bytes.size(); at += 2048) {
+                Bytes sector(2352, 0);
+                std::fill(sector.begin() + 1, sector.begin() + 11, uint8_t{0xFF});
+                sector[15] = 1;
+                std::copy(bytes.begin() + static_cast<long>(at),
+                          bytes.begin() + static_cast<long>(std::min(bytes.size(), at + 2048)),
+                          sector.begin() + 16);
+                raw.insert(raw.end(), sector.begin(), sector.end());
+            }
+            seed("disk_archive", "iso-raw-sectors", with_piece(trimmed_of_zeros(raw), 4096));
+        }
+    }
+    const std::string cue = "FILE \"disk.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
+    seed("disk_archive", "cue", with_piece(Bytes(cue.begin(), cue.end()), 4096));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,5 +385,6 @@ int main(int argc, char** argv) {
     dosbox_seeds();
     restore_seeds();
     record_seeds();
+    image_seeds(world, data);
     return 0;
 }

@@ -14,6 +14,9 @@
 #include <cstring>
 
 #include "control/required_files.h"
+#include "host/disk_image/mounted_image.h"
+#include "host/disk_image/open_image.h"
+#include "host/files/drives.h"
 #include "host/files/paths.h"
 #include "host/files/program_name.h"
 #include "host/files/setting_text.h"
@@ -99,6 +102,33 @@ int refuse_named(const std::string& path, DiskNaming naming, const std::string& 
     return 2;
 }
 
+// What the data disk's folder in the mounted image lacks, as directories_lack says it.
+std::string image_lack() {
+    const ImageVolume& volume = *mounted_volume();
+    const uint32_t folder = data_disk_folder(volume);
+    const bool data = image_child(volume, folder, "data") != NO_NODE &&
+                      volume.nodes[image_child(volume, folder, "data")].directory;
+    const bool datadisk = image_child(volume, folder, "datadisk") != NO_NODE &&
+                          volume.nodes[image_child(volume, folder, "datadisk")].directory;
+    if (!data && !datadisk) return "neither data/ nor datadisk/, at its root or in a folder below it";
+    if (!data) return "no data/";
+    if (!datadisk) return "no datadisk/";
+    return "";
+}
+
+// An image of the data disk stays where it is: the process keeps its
+// directory, and the file layer finds the disk's files in the image.
+int enter_image(const std::string& file, const std::string& named, DiskNaming naming) {
+    std::string why;
+    if (!mount_disk_image(absolute_host_path(file), &why)) return refuse_named(named, naming, why);
+    if (const std::string lack = image_lack(); !lack.empty()) {
+        const std::string kind = mounted_volume()->kind;
+        unmount_disk_image();
+        return refuse_named(named, naming, "no data disk in this " + kind + " (it holds " + lack + ")");
+    }
+    return 0;
+}
+
 std::string current_directory() {
     char buffer[PATH_MAX];
     return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
@@ -164,10 +194,7 @@ int enter_named_data_disk(const std::string& path, DiskNaming naming) {
     struct stat st;
     if (stat(dir.c_str(), &st) != 0)
         return refuse_named(path, naming, errno == ENOENT ? "no such file or directory" : std::strerror(errno));
-    if (S_ISREG(st.st_mode))
-        return refuse_named(path, naming,
-                            "a file, not a directory: mount the disk image and give the directory that holds "
-                            "data/ and datadisk/");
+    if (S_ISREG(st.st_mode)) return enter_image(dir, path, naming);
     if (!S_ISDIR(st.st_mode)) return refuse_named(path, naming, "not a directory");
     if (const std::string lack = directories_lack(dir); !lack.empty())
         return refuse_named(path, naming,

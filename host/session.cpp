@@ -2,13 +2,12 @@
 #include "host/session.h"
 
 #include <signal.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 
 #include "state/installer_state.h"
 #include "control/platform_session.h"
+#include "host/files/drives.h"
 #include "host/screen_surface.h"
 #include "host/frontend.h"
 #include "host/install_log.h"
@@ -86,9 +85,10 @@ void platform_step_end(uint8_t state_before, uint8_t polled_key) {
 
 void platform_run_end() {
     if (trace == nullptr) return;
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = 0;
-    std::fprintf(trace, "end complete %u cwd %s\n", install_complete ? 1u : 0u, cwd);
+    // The directory as the file layer sees it: inside the data disk's image
+    // when the installer never left it.
+    const std::string cwd = absolute_host_path("");
+    std::fprintf(trace, "end complete %u cwd %s\n", install_complete ? 1u : 0u, cwd.c_str());
     std::fflush(trace);
 }
 

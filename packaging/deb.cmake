@@ -28,6 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KEST_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Without a plugin, libdecor draws no title bar around the window on a
+# Wayland desktop that leaves the decorations to the program.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo")
 # Files get root as their owner whoever builds the package.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
@@ -42,6 +45,9 @@ add_custom_target(kest_deb_doc ALL DEPENDS ${KEST_DEB_DOC}/changelog.Debian.gz)
 # Only in the package: `make install` leaves /usr/share/doc to the distribution.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${KEST_DEB_DOC}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME} COMPONENT deb_doc EXCLUDE_FROM_ALL)
+# Lintian's notes that the package answers, with the reasons, in the file.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME ${CPACK_PACKAGE_NAME} COMPONENT deb_doc EXCLUDE_FROM_ALL)
 set(CPACK_COMPONENTS_ALL Unspecified deb_doc)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)

@@ -66,6 +66,15 @@ set(KEST_BUILD_DIR \"${CMAKE_BINARY_DIR}\")
 include(\"${CMAKE_CURRENT_LIST_DIR}/record_created_dirs.cmake\")")
 
 install(TARGETS kest-install kest-rnc kest-restore kest-mkdemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped installation (the package's) also drops the compiler's notes, as
+# Debian's own packages do.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  foreach(program kest-install kest-rnc kest-restore kest-mkdemo)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+endif()")
 install(FILES ${KEST_PACKAGING_OUT}/man/kest-rnc.1.gz ${KEST_PACKAGING_OUT}/man/kest-restore.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${KEST_PACKAGING_OUT}/man/kest-install.6.gz ${KEST_PACKAGING_OUT}/man/kest-mkdemo.6.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

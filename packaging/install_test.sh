@@ -84,4 +84,17 @@ mk uninstall DESTDIR="$dest"
 left=$(cd "$dest" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
 [ "$left" = "./opt ./opt/kest ./opt/kest/bin ./opt/kest/share ./opt/kest/share/man ./opt/kest/share/man/man1 ./opt/kest/share/man/man1/other.1 " ] ||
     fail "uninstall from a tree of its own left: $left"
+# Installed straight into a prefix (no DESTDIR): a note when the prefix's
+# bin is not on the PATH, none when it is. A second uninstall finds nothing
+# to remove, says so and succeeds.
+prefix=$tmp/prefix
+mk install PREFIX="$prefix"
+grep -qx "Note: $prefix/bin is not on your PATH; to run kest-install by name, add it: export PATH=\"$prefix/bin:\$PATH\"" \
+    "$tmp/make.out" || fail "no note that $prefix/bin is not on the PATH: $(cat "$tmp/make.out")"
+(PATH=$prefix/bin:$PATH && export PATH && mk install PREFIX="$prefix") || exit 1
+if grep -q "not on your PATH" "$tmp/make.out"; then fail "a note though $prefix/bin is on the PATH"; fi
+mk uninstall
+[ ! -e "$prefix/bin/kest-install" ] || fail "uninstall left $prefix/bin/kest-install"
+mk uninstall
+grep -q "Nothing to remove" "$tmp/make.out" || fail "a second uninstall did not say there is nothing to remove: $(cat "$tmp/make.out")"
 echo "install and uninstall: ok"

@@ -32,7 +32,23 @@ add_test(NAME deb_package_build
     ${KEST_TEST_DEB_DIR} ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
 set_tests_properties(deb_package_build PROPERTIES
   FIXTURES_SETUP deb_package RESOURCE_LOCK build_tree)
+# Only an optimised build without sanitizers is hardened throughout, as one
+# that is shipped.
+if(NOT KEST_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(KEST_HARDENED 1)
+else()
+  set(KEST_HARDENED 0)
+endif()
 add_test(NAME deb_package
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/deb_test.sh ${CMAKE_SOURCE_DIR} ${KEST_TEST_DEB_DIR})
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/deb_test.sh ${CMAKE_SOURCE_DIR} ${KEST_TEST_DEB_DIR} ${KEST_HARDENED})
 set_tests_properties(deb_package PROPERTIES FIXTURES_REQUIRED deb_package
   ENVIRONMENT XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state)
+
+# The programs of an optimised build carry Debian's hardening, as the
+# package's do (deb_test.sh checks those).
+if(KEST_HARDENED)
+  add_test(NAME programs_are_hardened
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/hardening_check.sh
+      $<TARGET_FILE:kest-install> $<TARGET_FILE:kest-restore> $<TARGET_FILE:kest-rnc> $<TARGET_FILE:kest-mkdemo>)
+  set_tests_properties(programs_are_hardened PROPERTIES ENVIRONMENT CXX=${CMAKE_CXX_COMPILER})
+endif()

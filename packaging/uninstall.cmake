@@ -7,8 +7,11 @@
 set(destdir "$ENV{DESTDIR}")
 set(manifest "${KEST_BUILD_DIR}/install_manifest.txt")
 set(created_file "${KEST_BUILD_DIR}/install_created_dirs.txt")
+# Nothing installed, or uninstalled already: there is nothing to do, which
+# is no failure.
 if(NOT EXISTS "${manifest}")
-  message(FATAL_ERROR "Nothing to uninstall: ${manifest} is missing (make install writes it).")
+  message(STATUS "Nothing to remove: no installation is recorded in ${manifest} (make install records one).")
+  return()
 endif()
 
 file(STRINGS "${manifest}" files)

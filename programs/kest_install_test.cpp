@@ -173,7 +173,7 @@ TEST_F(KestInstall, UnknownOptionsAndWordsThatNameNoDataDiskAreRefusedWithOneLin
     const std::string main_exe = slurp(game / "MAIN.EXE");
     const std::string options =
         " (the options are -N, -h or --help, -V or --version, --verify, --dry-run, and an argument that is neither names the data "
-        "disk's directory)\n";
+        "disk: its directory, a disk image or an archive)\n";
     const std::string game_file = (game / "MAIN.EXE").string();
     const struct {
         Strings args;
@@ -198,8 +198,7 @@ TEST_F(KestInstall, UnknownOptionsAndWordsThatNameNoDataDiskAreRefusedWithOneLin
              "and datadisk/\n"},
         {{game_file},
          "kest-install: " + game_file +
-             ": a file, not a directory: mount the disk image and give the directory that holds data/ and "
-             "datadisk/\n"},
+             ": not a disk image or archive (no FAT boot sector, ISO 9660 volume, zip archive or cue sheet)\n"},
     };
     for (const auto& c : cases) {
         for (const char* host : {"KEST_HOST=batch", "KEST_HOST=headless"}) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kest-restore: carries out the restore script that kest-install wrote, as
 // DOS's COPY would, and with --remove-added removes what the data disk added.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "host/disk_image/mounted_image.h"
+#include "host/files/drives.h"
+#include "host/files/program_name.h"
+#include "host/files/setting_text.h"
 #include "host/files/settings.h"
 #include "host/record/record_file.h"
 #include "programs/program_options.h"
@@ -29,11 +34,29 @@ constexpr char USAGE[] =
     "                  BACK_KES, restkes.bat and the record of the installation\n"
     "  --list          lists each file the record names and its state now, then a\n"
     "                  verdict: exit 0 when the installation is whole, 1 otherwise\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "Exit status: 0 when every line was carried out; 1 when any failed (one line on\n"
+    "stderr each); 2 for a refused command line or setting, or a run already going on\n"
+    "in the folder; 128+N after signal N. See kest-restore(1).\n";
 
 int usage_error(const std::string& why) {
     std::fprintf(stderr, "kest-restore: %s (see --help)\n", why.c_str());
     return 2;
+}
+
+// A data disk that is an image is read where it lies, below its own path;
+// the install path is still taken from the process's directory.
+bool open_disk_image(std::string* disk_dir) {
+    struct stat info;
+    if (stat(disk_dir->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+    std::string why;
+    if (!mount_disk_image(absolute_host_path(*disk_dir), &why)) {
+        std::fprintf(stderr, "%s\n", setting_refusal("KEST_DISK", *disk_dir, why).c_str());
+        return false;
+    }
+    leave_image_directory();
+    *disk_dir = image_data_disk_directory();
+    return true;
 }
 
 }  // namespace
@@ -62,9 +85,12 @@ int main(int argc, char** argv) {
     if (list && (options.dry_run || options.remove_added))
         return usage_error("--list goes with neither --dry-run nor --remove-added");
     if (install_path == nullptr) install_path = "C:\\KEST";
+    set_program_name("kest-restore");
     if (host_files_start() != 0) return 2;
     const char* disk = std::getenv("KEST_DISK");
-    if (disk != nullptr) options.disk_dir = disk;
+    if (disk != nullptr && disk[0] != '\0') options.disk_dir = disk;
+    if ((options.remove_added || list) && !options.disk_dir.empty() && !open_disk_image(&options.disk_dir))
+        return 2;
     options.progress = isatty(STDOUT_FILENO) == 1;
     std::string install_dir;
     if (!install_dir_host_path(install_path, &install_dir)) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kest-rnc: packs, unpacks and describes RNC method-1 files.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,23 +22,31 @@ int fail(const std::string& message) {
     return 1;
 }
 
-bool read_whole(const char* path, Bytes& out) {
+// "cannot read PATH: the system's reason", for a failure that set errno.
+std::string cannot(const char* what, const char* path, int error) {
+    return std::string("cannot ") + what + " " + path + ": " + std::strerror(error);
+}
+
+// 0, or the errno of the failure.
+int read_whole(const char* path, Bytes& out) {
     std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
+    if (!f) return errno;
     out.clear();
     uint8_t block[65536];
     size_t got;
     while ((got = std::fread(block, 1, sizeof block, f)) > 0) out.insert(out.end(), block, block + got);
-    bool ok = !std::ferror(f);
+    const int error = std::ferror(f) ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(f);  // NOLINT(cert-err33-c): read only, nothing to lose
-    return ok;
+    return error;
 }
 
-bool write_whole(const char* path, std::span<const uint8_t> data) {
+// 0, or the errno of the failure.
+int write_whole(const char* path, std::span<const uint8_t> data) {
     std::FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    return std::fclose(f) == 0 && ok;
+    if (!f) return errno;
+    int error = std::fwrite(data.data(), 1, data.size(), f) == data.size() ? 0 : (errno != 0 ? errno : EIO);
+    if (std::fclose(f) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    return error;
 }
 
 struct Unpacked {
@@ -69,8 +78,8 @@ Unpacked unpack_file(const Bytes& file) {
 }
 
 bool load_packed(const char* path, Bytes& file, std::string& error) {
-    if (!read_whole(path, file)) {
-        error = std::string("cannot read ") + path;
+    if (const int failed = read_whole(path, file)) {
+        error = cannot("read", path, failed);
         return false;
     }
     RncHeader header;
@@ -83,12 +92,12 @@ bool load_packed(const char* path, Bytes& file, std::string& error) {
 
 int pack(const char* in, const char* out) {
     Bytes data;
-    if (!read_whole(in, data)) return fail(std::string("cannot read ") + in);
+    if (const int failed = read_whole(in, data)) return fail(cannot("read", in, failed));
     Bytes file;
     if (pack_rnc(data, file) != 0) {
         return fail(std::string(in) + " cannot be packed for in-place unpacking (leeway over 255)");
     }
-    if (!write_whole(out, file)) return fail(std::string("cannot write ") + out);
+    if (const int failed = write_whole(out, file)) return fail(cannot("write", out, failed));
     return 0;
 }
 
@@ -102,8 +111,8 @@ int unpack(const char* in, const char* out) {
     if (!u.packed_crc_ok) return fail(std::string(in) + ": packed data do not match their check value");
     if (!u.unpacked) return fail(std::string(in) + ": packed data are malformed");
     if (!u.unpacked_crc_ok) return fail(std::string(in) + ": unpacked data do not match their check value");
-    if (!write_whole(out, std::span(u.data.get(), u.header.unpacked_size))) {
-        return fail(std::string("cannot write ") + out);
+    if (const int failed = write_whole(out, std::span(u.data.get(), u.header.unpacked_size))) {
+        return fail(cannot("write", out, failed));
     }
     return 0;
 }

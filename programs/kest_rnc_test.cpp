@@ -14,6 +14,7 @@
 
 #include "rnc/rnc.h"
 #include "rnc/rnc_pack.h"
+#include "tools/mkdemo/demo_world_fixture.h"
 
 namespace {
 
@@ -153,6 +154,41 @@ TEST_F(KestRnc, FailuresExitOneWithOneLine) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_FALSE(fs::exists(path("out")));
     }
+}
+
+// A file that cannot be read or written: the line names it and gives the system's reason.
+TEST_F(KestRnc, FilesThatCannotBeOpenedAreNamedWithTheReason) {
+    write("text", sample_text());
+    fs::create_directories(dir / "folder");
+    const std::pair<std::string, std::string> cases[] = {
+        {"info " + path("missing"), "cannot read " + path("missing") + ": No such file or directory"},
+        {"unpack " + path("folder") + " " + path("out"), "cannot read " + path("folder") + ": Is a directory"},
+        {"pack " + path("missing") + " " + path("out"),
+         "cannot read " + path("missing") + ": No such file or directory"},
+        {"pack " + path("text") + " " + path("no_such_dir/out"),
+         "cannot write " + path("no_such_dir/out") + ": No such file or directory"},
+        {"pack " + path("text") + " " + path("folder"), "cannot write " + path("folder") + ": Is a directory"},
+    };
+    for (const auto& [arguments, line] : cases) {
+        const Outcome r = run(arguments);
+        EXPECT_EQ(r.status, 1) << arguments;
+        EXPECT_EQ(r.err, "kest-rnc: " + line + "\n") << arguments;
+    }
+}
+
+// The manual's example of a data disk's file works as written: the file is
+// one of the demo world's, and packed.
+TEST_F(KestRnc, TheManualsDataDiskExampleNamesAPackedFile) {
+    std::ifstream page(std::string(KEST_SOURCE_DIR) + "/doc/kest-rnc.1.in");
+    const std::string example = "kest-rnc info /tmp/world/";
+    std::string file;
+    for (std::string line; std::getline(page, line);)
+        if (line.rfind(example, 0) == 0) file = line.substr(example.size());
+    ASSERT_FALSE(file.empty()) << "no line starting " << example;
+    ASSERT_EQ(demo_world().result, 0);
+    const Outcome r = run("info " + demo_world().dir + "/" + file);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("method 1\n", 0), 0u) << r.out;
 }
 
 }  // namespace

@@ -86,6 +86,17 @@ TEST_F(ProgramOptions, HelpAndVersionAnswerOnStdoutWithStatusZero) {
     EXPECT_FALSE(fs::exists(dir / "-h"));
 }
 
+// kest-restore's answer names its exit statuses and where to read more.
+TEST_F(ProgramOptions, RestoreHelpNamesTheExitStatusesAndTheManual) {
+    const Outcome o = run(KEST_RESTORE_BIN, "--help");
+    EXPECT_EQ(0, o.status);
+    EXPECT_EQ("", o.err);
+    EXPECT_EQ(0u, o.out.find("usage: kest-restore ")) << o.out;
+    for (const char* said : {"Exit status: 0 when", "; 1 when", "; 2 for", "already going on",
+                             "128+N after signal N", "kest-restore(1)"})
+        EXPECT_NE(std::string::npos, o.out.find(said)) << said << " in:\n" << o.out;
+}
+
 TEST_F(ProgramOptions, AnAnswerThatCannotBeWrittenFails) {
     for (const Program& p : PROGRAMS) {
         const std::string command = std::string(p.binary) + " --version >/dev/full 2>'" +
@@ -112,11 +123,25 @@ TEST_F(ProgramOptions, MkdemoRefusesOptionsAndWrongArgumentCounts) {
     }
 }
 
-TEST_F(ProgramOptions, MkdemoTakesADirectoryWithADashBehindAPath) {
+// The world written, and one line saying where and how to try it, with
+// whole paths that work from any directory (quoted where a shell needs it).
+TEST_F(ProgramOptions, MkdemoTakesADirectoryWithADashBehindAPathAndSaysHowToUseIt) {
     const Outcome o = run(KEST_MKDEMO_BIN, "./-world");
     ASSERT_EQ(0, o.status) << o.err;
     EXPECT_TRUE(fs::is_directory(dir / "-world" / "disk" / "datadisk"));
     EXPECT_TRUE(fs::is_directory(dir / "-world" / "c" / "KEST"));
+    const std::string world = fs::canonical(dir / "-world").string();
+    EXPECT_EQ("Wrote a demo world in " + world + ". Try the installer in it: cd " + world +
+                  "/disk && KEST_DRIVE_C=" + world + "/c kest-install\n",
+              o.out);
+    EXPECT_EQ("", o.err);
+
+    const Outcome spaced = run(KEST_MKDEMO_BIN, "\"it's a world\"");
+    ASSERT_EQ(0, spaced.status) << spaced.err;
+    const std::string quoted = "'" + fs::canonical(dir).string() + "/it'\\''s a world";
+    EXPECT_EQ("Wrote a demo world in " + quoted + "'. Try the installer in it: cd " + quoted +
+                  "/disk' && KEST_DRIVE_C=" + quoted + "/c' kest-install\n",
+              spaced.out);
 }
 
 }  // namespace

@@ -2,17 +2,23 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # make demo: writes the demo world, installs the data disk into it on the
 # headless host with a scripted English run, keeps a picture of every screen
-# it passes, and says what was installed where.
-#   scripts/demo.sh BUILD_DIR
+# it passes, and says what was installed where. Everything it writes stays
+# under DEMO_DIR (default BUILD_DIR/demo), the installer's records too.
+#   scripts/demo.sh BUILD_DIR [DEMO_DIR]
 set -eu
 
-build=$(cd "${1:?usage: demo.sh BUILD_DIR}" && pwd)
-demo=$build/demo
+build=$(cd "${1:?usage: demo.sh BUILD_DIR [DEMO_DIR]}" && pwd)
+mkdir -p "${2:-$build/demo}"
+demo=$(cd "${2:-$build/demo}" && pwd)
 world=$demo/world
 shots=$demo/shots
 work=$demo/runs
+# The record of added files, which kest-restore reads: the demo's own, not
+# the user's in ~/.local/state.
+XDG_STATE_HOME=$demo/state
+export XDG_STATE_HOME
 
-rm -rf "$world" "$shots" "$work"
+rm -rf "$world" "$shots" "$work" "$XDG_STATE_HOME"
 mkdir -p "$shots" "$work"
 "$build/kest-mkdemo" "$world"
 # The side runs get a drive C: of their own, so the world shows one installation.
@@ -121,7 +127,13 @@ echo "Saved the originals in BACK_KES: $(cd "$kest/BACK_KES" && ls | paste -sd '
 echo "Wrote restkes.bat, which copies them back:"
 sed 's/\r$//; s/^/  /' "$kest/restkes.bat"
 steps=$(grep -c '^step' "$work/install.trace")
-echo "The installation took $steps steps: $(tail -n 1 "$work/install.trace")"
+# The trace's last line: "end complete 1|0 cwd DIR".
+ending=$(tail -n 1 "$work/install.trace")
+case $ending in
+"end complete 1 cwd "*) echo "The installation completed in $steps steps; the installer ended in ${ending#end complete 1 cwd }." ;;
+*) echo "The installation did not complete ($steps steps)." ;;
+esac
+echo "The record of what it added is in $XDG_STATE_HOME/kest-install."
 echo
 echo "Screens:"
 for f in "$shots"/*.png; do echo "  $f"; done

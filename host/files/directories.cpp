@@ -11,12 +11,19 @@
 #include <cstdlib>
 
 #include "files/dos_path.h"
+#include "host/disk_image/mounted_image.h"
 #include "host/files/faults.h"
 #include "host/files/paths.h"
 
 HostKind host_kind(const std::string& path) {
     if (const int planned = planned_failure(FAULT_STAT, path))
         return planned == ENOENT ? HOST_MISSING : HOST_UNREADABLE;
+    uint32_t node = NO_NODE;
+    std::string found;
+    if (image_lookup(path, &node, &found)) {
+        if (node == NO_NODE) return HOST_MISSING;
+        return mounted_volume()->nodes[node].directory ? HOST_DIRECTORY : HOST_FILE;
+    }
     struct stat info;
     if (stat(path.c_str(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR ? HOST_MISSING : HOST_UNREADABLE;
@@ -27,6 +34,15 @@ HostKind host_kind(const std::string& path) {
 bool host_list_directory(const std::string& path, std::vector<std::string>* names) {
     names->clear();
     if (planned_failure(FAULT_OPEN, path) != 0) return false;
+    uint32_t node = NO_NODE;
+    std::string found;
+    if (image_lookup(path, &node, &found)) {
+        if (node == NO_NODE || !mounted_volume()->nodes[node].directory) return false;
+        for (const uint32_t child : mounted_volume()->nodes[node].children)
+            names->push_back(mounted_volume()->nodes[child].name);
+        std::sort(names->begin(), names->end());
+        return true;
+    }
     DIR* listing = opendir(path.c_str());
     if (listing == nullptr) return false;
     while (const dirent* entry = readdir(listing)) {

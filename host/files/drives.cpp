@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "files/platform_files.h"
+#include "host/disk_image/mounted_image.h"
 #include "host/files/dosbox_config.h"
 #include "host/files/setting_text.h"
 
@@ -19,7 +20,10 @@ namespace {
 
 std::array<std::optional<std::string>, DRIVE_COUNT> roots;
 
+// While the data disk is an image and the installer has not left it, its
+// folder in the image stands for the directory the process started in.
 std::string process_directory() {
+    if (const std::string* inside = image_current_directory()) return *inside;
     char buffer[4096];
     if (getcwd(buffer, sizeof buffer) == nullptr) return "/";
     return buffer;

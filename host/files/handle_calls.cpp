@@ -8,6 +8,7 @@
 #include "files/platform_files.h"
 #include "host/files/call.h"
 #include "host/files/handles.h"
+#include "host/files/image_calls.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ HostStatus bad_handle() { return host_failure(EBADF, ACCESS_OTHER, DRIVE_C); }
 HostStatus platform_file_length(FileHandle handle, int64_t* length) {
     OpenFile* file = find_handle(handle);
     if (file == nullptr) return bad_handle();
+    if (file->image_stream >= 0) return image_file_length(*file, length);
     return run(FAULT_SEEK, ACCESS_OTHER, file->path, file->drive, [&] {
         off_t here = lseek(file->fd, 0, SEEK_CUR);
         if (here < 0) return -1;
@@ -34,6 +36,7 @@ HostStatus platform_read(FileHandle handle, std::span<uint8_t> buffer, uint32_t*
     *done = 0;
     OpenFile* file = find_handle(handle);
     if (file == nullptr) return bad_handle();
+    if (file->image_stream >= 0) return image_read(*file, buffer, done);
     return run(FAULT_READ, ACCESS_READ, file->path, file->drive, [&] {
         while (*done < buffer.size()) {
             ssize_t got = read(file->fd, buffer.data() + *done, buffer.size() - *done);

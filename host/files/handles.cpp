@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "host/disk_image/mounted_image.h"
+
 namespace {
 
 constexpr size_t HANDLE_COUNT = 64;
@@ -36,6 +38,8 @@ void release_handle(FileHandle handle) {
     if (slot == nullptr) return;
     slot->fd = -1;
     slot->path.clear();
+    close_image_stream(slot->image_stream);
+    slot->image_stream = -1;
 }
 
 void close_all_handles() {
@@ -43,5 +47,7 @@ void close_all_handles() {
         if (slot.fd >= 0) close(slot.fd);
         slot.fd = -1;
         slot.path.clear();
+        slot.image_stream = -1;
     }
+    close_all_image_streams();
 }

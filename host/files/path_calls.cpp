@@ -9,9 +9,11 @@
 #include <cerrno>
 
 #include "files/platform_files.h"
+#include "host/disk_image/mounted_image.h"
 #include "host/files/call.h"
 #include "host/files/drives.h"
 #include "host/files/handles.h"
+#include "host/files/image_calls.h"
 #include "host/files/paths.h"
 
 namespace {
@@ -42,6 +44,7 @@ HostStatus volume_space(const std::string& path, const std::string& directory, i
 HostStatus platform_stat(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
+    if (host.in_image) return image_stat(host);
     struct stat info;
     return run(FAULT_STAT, ACCESS_OTHER, host.path, host.drive, [&] { return stat(host.path.c_str(), &info); });
 }
@@ -51,6 +54,7 @@ HostStatus platform_stat(const FilePath& path) {
 HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
+    if (host.in_image) return image_open(host, mode, handle);
     bool create = mode == OPEN_CREATE;
     int fd = -1;
     HostStatus status = run(create ? FAULT_CREATE : FAULT_OPEN, create ? ACCESS_WRITE : ACCESS_OTHER, host.path,
@@ -76,15 +80,18 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
 HostStatus platform_make_directory(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
+    if (host.in_image) return image_refuse_write(FAULT_MKDIR, ACCESS_WRITE, host);
     return run(FAULT_MKDIR, ACCESS_WRITE, host.path, host.drive, [&] { return mkdir(host.path.c_str(), 0777); });
 }
 
 HostStatus platform_change_directory(const FilePath& path, FilePath* now) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
+    if (host.in_image) return image_change_directory(host, now);
     HostStatus status = run(FAULT_CHDIR, ACCESS_OTHER, host.path, host.drive,
                             [&] { return chdir(host.path.c_str()); });
     if (!status.ok) return status;
+    leave_image_directory();
     std::string place = place_on_drive(host.path, host.drive);
     now->drive = host.drive;
     now->absolute = true;
@@ -102,6 +109,7 @@ HostStatus platform_rename(const FilePath& from, const FilePath& to) {
     HostPath source;
     HostPath target;
     if (!resolve_path(from, &source) || !resolve_path(to, &target)) return missing();
+    if (source.in_image || target.in_image) return image_refuse_write(FAULT_RENAME, ACCESS_WRITE, source);
     return run(FAULT_RENAME, ACCESS_WRITE, source.path, source.drive,
                [&] { return rename(source.path.c_str(), target.path.c_str()); });
 }
@@ -109,6 +117,7 @@ HostStatus platform_rename(const FilePath& from, const FilePath& to) {
 HostStatus platform_delete(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
+    if (host.in_image) return image_refuse_write(FAULT_REMOVE, ACCESS_OTHER, host);
     return run(FAULT_REMOVE, ACCESS_OTHER, host.path, host.drive, [&] { return unlink(host.path.c_str()); });
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "host/disk_image/mounted_image.h"
 #include "host/files/drives.h"
 
 namespace {
@@ -15,12 +16,29 @@ std::string join(const std::string& directory, const std::string& name) {
     return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
+// The rest of a path that leads into the data disk's image: its names are
+// the image's.
+void walk_image(const std::string& rest, HostPath* out) {
+    std::string found;
+    uint32_t node = NO_NODE;
+    image_lookup(rest.empty() ? out->path : join(out->path, rest), &node, &found);
+    out->path = found;
+    out->in_image = true;
+    out->image_node = node;
+    out->exists = node != NO_NODE;
+}
+
 // Walks the components of `rest` down from `base`, matching each by case.
 void walk(const std::string& base, const std::string& rest, HostPath* out) {
     out->path = base;
     out->exists = true;
+    out->in_image = false;
     size_t at = 0;
     while (at < rest.size()) {
+        if (out->exists && is_image_path(out->path)) {
+            walk_image(rest.substr(at), out);
+            return;
+        }
         size_t end = rest.find('/', at);
         if (end == std::string::npos) end = rest.size();
         std::string name = rest.substr(at, end - at);
@@ -30,6 +48,7 @@ void walk(const std::string& base, const std::string& rest, HostPath* out) {
         if (found.empty()) out->exists = false;
         out->path = join(out->path, found.empty() ? name : found);
     }
+    if (out->exists && is_image_path(out->path)) walk_image("", out);
 }
 
 }  // namespace

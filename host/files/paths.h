@@ -7,9 +7,11 @@
 #include "files/platform_files.h"
 
 struct HostPath {
-    std::string path;  // absolute: what resolved, then the rest as written
-    int8_t drive;      // the drive that holds it, or NO_DRIVE
-    bool exists;       // every component was found
+    std::string path;                  // absolute: what resolved, then the rest as written
+    int8_t drive;                      // the drive that holds it, or NO_DRIVE
+    bool exists;                       // every component was found
+    bool in_image = false;             // below the data disk's image: the image's node is named
+    uint32_t image_node = UINT32_MAX;  // when it exists
 };
 
 // False for a path on a drive that does not exist.

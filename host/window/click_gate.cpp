@@ -4,7 +4,8 @@
 namespace {
 
 bool is_left(const InputAction& action, uint16_t bit) {
-    return action.kind == InputKind::BUTTON && (action.events & bit) != 0;
+    return (action.kind == InputKind::BUTTON || action.kind == InputKind::PAD_POINTER) &&
+           (action.events & bit) != 0;
 }
 
 }  // namespace

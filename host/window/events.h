@@ -14,6 +14,8 @@ enum class InputKind : uint8_t {
     QUIT,               // the window was closed
     TOGGLE_FULLSCREEN,  // Alt+Enter, which the installer never sees
     REDRAW,             // the window's contents were lost or its size changed
+    PAD_POINTER,        // x, y: layout units, and the driver's event bits (a move, a press, a release)
+    TEXT_INPUT,         // the platform's text input is asked for (a screen keyboard where there is one)
 };
 
 struct InputAction {

@@ -3,10 +3,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 
+#include "state/installer_state.h"
 #include "control/platform_session.h"
 #include "host/screen_surface.h"
 #include "host/key_buffer.h"
@@ -14,8 +16,10 @@
 #include "host/session.h"
 #include "host/window/click_gate.h"
 #include "host/window/events.h"
+#include "host/window/game_pads.h"
 #include "host/window/message_box.h"
 #include "host/window/pacing.h"
+#include "host/window/test_pad.h"
 #include "host/window/window.h"
 #include "input/platform_input.h"
 #include "screen/platform_display.h"
@@ -95,6 +99,10 @@ void apply(const InputAction& action) {
         redraw_needed = true;
         break;
     case InputKind::REDRAW: redraw_needed = true; break;
+    case InputKind::PAD_POINTER:
+        host_mouse_event(action.events, static_cast<int16_t>(action.x), static_cast<int16_t>(action.y));
+        break;
+    case InputKind::TEXT_INPUT: sdl_window_start_text_input(); break;
     }
 }
 
@@ -112,9 +120,23 @@ void deliver(const InputAction& action) {
     apply_released();
 }
 
+PadContext pad_context() {
+    const MouseDriverView mouse = host_mouse_view();
+    return PadContext{InstallState, mouse.x, mouse.y};
+}
+
+// The pointer goes where the pads push it.
+void move_by_pads() {
+    const MouseDriverView mouse = host_mouse_view();
+    LayoutPoint to{};
+    if (game_pads_move(now_us(), mouse.x, mouse.y, &to))
+        deliver(InputAction{InputKind::PAD_POINTER, 0, DRIVER_MOVED, to.x, to.y});
+}
+
 // Takes every waiting event and acts on it, in order.
 void handle_events() {
     last_pump_us = now_us();
+    test_pad_poll();
     SDL_PumpEvents();
     SDL_Event events[BATCH];
     InputAction actions[BATCH];
@@ -125,7 +147,7 @@ void handle_events() {
         const int got = SDL_PeepEvents(events + count, static_cast<int>(BATCH - count), SDL_GETEVENT,
                                        SDL_FIRSTEVENT, SDL_LASTEVENT);
         if (got > 0) count += static_cast<uint32_t>(got);
-        if (count == 0) return;
+        if (count == 0) break;
         const bool full = count == BATCH;
         // A press at the very end of a full batch waits for the text that may follow it.
         if (full && events[count - 1].type == SDL_KEYDOWN) {
@@ -134,8 +156,12 @@ void handle_events() {
         }
         const uint32_t acted = translate_events({events, count}, actions);
         for (uint32_t i = 0; i < acted; ++i) deliver(actions[i]);
-        if (!full) return;
+        InputAction pad_actions[4 * BATCH];
+        const uint32_t pad_acted = game_pads_translate({events, count}, pad_context(), pad_actions);
+        for (uint32_t i = 0; i < pad_acted; ++i) deliver(pad_actions[i]);
+        if (!full) break;
     }
+    move_by_pads();
 }
 
 // Sleeps until an event arrives or the time runs out; the event is kept for handle_events.
@@ -168,6 +194,8 @@ FrontendStart start(std::string* refusal) {
         *refusal = std::string("no display to open a window on (") + reason + ")";
         return FRONTEND_UNAVAILABLE;
     }
+    game_pads_start();
+    test_pad_start();
     return FRONTEND_STARTED;
 }
 
@@ -176,7 +204,11 @@ void alert(const char* text) {
     if (display_named()) show_message_box(text);
 }
 
-void stop() { sdl_video_stop(); }
+void stop() {
+    test_pad_stop();
+    game_pads_stop();
+    sdl_video_stop();
+}
 
 // What one run of the window has seen, back to its first frame.
 void reset() {
@@ -196,7 +228,8 @@ void reset() {
 
 // A step that began after a press has seen it: a release held back may go.
 void step_begun() { click_gate_step_begun(&gate); }
-void step_ended(uint8_t) {
+void step_ended(uint8_t state_before) {
+    if (state_before == STATE_PATH_ENTRY && InstallState != STATE_PATH_ENTRY) sdl_window_end_text_input();
     click_gate_step_ended(&gate);
     apply_released();
 }
@@ -238,11 +271,14 @@ bool frame_to_show() {
 // Sleeps until input, a frame's show falls due, or IDLE_WAKE_US at most: a
 // screen that only looks still may belong to an installer at work (a slow
 // machine presents the same picture twice), and it must go on.
+// A pad that pushes the pointer moves it at every refresh; the events are
+// taken in at every wake, for the pads that SDL only hears as it pumps.
 void sleep_while_idle() {
     const uint64_t until_show = frame_to_show() ? us_until_show(pacer, now_us(), false) : 0;
-    wait_for_event(until_show > 0 ? until_show : IDLE_WAKE_US);
+    const uint64_t wake = game_pads_moving() ? pacer.refresh_us : IDLE_WAKE_US;
+    wait_for_event(until_show > 0 ? std::min(until_show, wake) : wake);
     if (frame_to_show() && us_until_show(pacer, now_us(), false) == 0) show_display();
-    if (has_carried) handle_events();
+    handle_events();
 }
 
 // Takes in the events, at most once a millisecond while frames come fast.

@@ -2,6 +2,7 @@
 #include "host/window/geometry.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "input/mouse.h"
 
@@ -15,23 +16,32 @@ int32_t default_scale(int32_t area_w, int32_t area_h, bool aspect) {
     return scale;
 }
 
-PictureRect picture_rect(int32_t win_w, int32_t win_h, bool aspect, int32_t fixed_scale) {
+int32_t picture_scale(int32_t out_w, int32_t out_h, bool aspect, int32_t fixed_scale) {
     const int64_t base_h = picture_base_height(aspect);
-    win_w = std::max(win_w, 1);
-    win_h = std::max(win_h, 1);
+    const int64_t fits = std::min<int64_t>(std::max(out_w, 0) / PICTURE_WIDTH, std::max(out_h, 0) / base_h);
+    if (fixed_scale > 0 && fixed_scale <= fits) return fixed_scale;
+    return static_cast<int32_t>(std::min<int64_t>(fits, INT32_MAX));
+}
+
+PictureRect picture_rect(int32_t out_w, int32_t out_h, bool aspect, int32_t fixed_scale) {
+    const int64_t base_h = picture_base_height(aspect);
+    out_w = std::max(out_w, 1);
+    out_h = std::max(out_h, 1);
+    const int64_t scale = picture_scale(out_w, out_h, aspect, fixed_scale);
     int64_t w;
     int64_t h;
-    if (fixed_scale > 0 && PICTURE_WIDTH * int64_t{fixed_scale} <= win_w && base_h * fixed_scale <= win_h) {
-        w = PICTURE_WIDTH * int64_t{fixed_scale};
-        h = base_h * fixed_scale;
-    } else if (int64_t{win_w} * base_h <= int64_t{win_h} * PICTURE_WIDTH) {
-        w = win_w;
-        h = std::max<int64_t>(1, win_w * base_h / PICTURE_WIDTH);
+    if (scale > 0) {
+        w = PICTURE_WIDTH * scale;
+        h = base_h * scale;
+    } else if (int64_t{out_w} * base_h <= int64_t{out_h} * PICTURE_WIDTH) {
+        // Smaller than one pixel per pixel: no whole scale fits, so the picture shrinks to fit.
+        w = out_w;
+        h = std::max<int64_t>(1, out_w * base_h / PICTURE_WIDTH);
     } else {
-        h = win_h;
-        w = std::max<int64_t>(1, int64_t{win_h} * PICTURE_WIDTH / base_h);
+        h = out_h;
+        w = std::max<int64_t>(1, int64_t{out_h} * PICTURE_WIDTH / base_h);
     }
-    return PictureRect{static_cast<int32_t>((win_w - w) / 2), static_cast<int32_t>((win_h - h) / 2),
+    return PictureRect{static_cast<int32_t>((out_w - w) / 2), static_cast<int32_t>((out_h - h) / 2),
                        static_cast<int32_t>(w), static_cast<int32_t>(h)};
 }
 

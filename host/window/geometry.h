@@ -24,9 +24,15 @@ constexpr int32_t picture_base_height(bool aspect) { return aspect ? PICTURE_TAL
 // Largest whole scale whose picture fits within 90 % of the area; never below 1.
 int32_t default_scale(int32_t area_w, int32_t area_h, bool aspect);
 
-// The picture's place in an output of win_w x win_h: centred, its shape kept,
-// as large as fits; with fixed_scale > 0 exactly that scale while it fits.
-PictureRect picture_rect(int32_t win_w, int32_t win_h, bool aspect, int32_t fixed_scale);
+// The whole scale of the picture in an output of out_w x out_h pixels: the
+// largest that fits, or fixed_scale (> 0) while that fits; 0 when not even
+// scale 1 fits. Whole scales keep every pixel of the screens the same size
+// and sharp, whatever the output: the rest is border.
+int32_t picture_scale(int32_t out_w, int32_t out_h, bool aspect, int32_t fixed_scale);
+
+// The picture's place in an output of out_w x out_h pixels: centred, its shape
+// kept, at picture_scale; shrunk to fit an output too small for scale 1.
+PictureRect picture_rect(int32_t out_w, int32_t out_h, bool aspect, int32_t fixed_scale);
 
 // Layout units of an output position, clamped to 0..638 and 0..398.
 LayoutPoint output_to_layout(const PictureRect& picture, int32_t ox, int32_t oy);

@@ -34,15 +34,19 @@ struct RectCase {
     PictureRect expected;
 };
 
-TEST(SdlGeometry, PictureIsCentredWithItsShapeKept) {
+TEST(SdlGeometry, PictureIsCentredAtAWholeScaleWithItsShapeKept) {
     const RectCase cases[] = {
         {1280, 960, true, 0, {0, 0, 1280, 960}},
         {1280, 1024, true, 0, {0, 32, 1280, 960}},    // borders above and below
         {1600, 960, true, 0, {160, 0, 1280, 960}},    // borders left and right
         {1280, 1024, false, 0, {0, 112, 1280, 800}},  // square pixels: 8:5
         {1280, 960, true, 2, {320, 240, 640, 480}},   // fixed scale while it fits
-        {1280, 960, true, 5, {0, 0, 1280, 960}},      // too large: fitted instead
+        {1280, 960, true, 5, {0, 0, 1280, 960}},      // too large: the largest that fits
+        {1919, 1080, true, 0, {319, 60, 1280, 960}},  // 4.5 would fit: 4, with borders
+        {1000, 900, false, 3, {20, 150, 960, 600}},
         {320, 240, true, 1, {0, 0, 320, 240}},
+        {333, 777, true, 0, {6, 268, 320, 240}},
+        {300, 240, true, 0, {0, 7, 300, 225}},  // below scale 1: shrunk to fit
         {1, 1, true, 0, {0, 0, 1, 1}},
     };
     for (const RectCase& c : cases) {
@@ -54,24 +58,22 @@ TEST(SdlGeometry, PictureIsCentredWithItsShapeKept) {
     }
 }
 
-TEST(SdlGeometry, AnyWindowGetsTheLargestCentredPictureOfTheRightShape) {
+TEST(SdlGeometry, AnyOutputGetsTheLargestWholeScaleThatFitsCentred) {
     for (bool aspect : {true, false}) {
         const int32_t base_h = picture_base_height(aspect);
-        for (int32_t w = 200; w <= 2000; w += 37) {
-            for (int32_t h = 150; h <= 1500; h += 41) {
+        for (int32_t w = 320; w <= 4000; w += 37) {
+            for (int32_t h = base_h; h <= 3000; h += 41) {
                 const PictureRect r = picture_rect(w, h, aspect, 0);
-                ASSERT_GE(r.x, 0);
-                ASSERT_GE(r.y, 0);
+                const int32_t scale = r.w / PICTURE_WIDTH;
+                ASSERT_EQ(scale, picture_scale(w, h, aspect, 0));
+                ASSERT_EQ(r.w, PICTURE_WIDTH * scale) << w << "x" << h;
+                ASSERT_EQ(r.h, base_h * scale) << w << "x" << h;
                 ASSERT_LE(r.x + r.w, w);
                 ASSERT_LE(r.y + r.h, h);
-                // Touches two opposite edges, and the borders are even.
-                ASSERT_TRUE(r.w == w || r.h == h) << w << "x" << h;
+                // The next scale would not fit, and the borders are even.
+                ASSERT_TRUE(PICTURE_WIDTH * (scale + 1) > w || base_h * (scale + 1) > h) << w << "x" << h;
                 ASSERT_LE(std::abs((w - r.x - r.w) - r.x), 1);
                 ASSERT_LE(std::abs((h - r.y - r.h) - r.y), 1);
-                // Its shape is off by less than one pixel.
-                ASSERT_LT(std::abs(int64_t{r.w} * base_h - int64_t{r.h} * PICTURE_WIDTH),
-                          int64_t{std::max(base_h, PICTURE_WIDTH)})
-                    << w << "x" << h;
             }
         }
     }

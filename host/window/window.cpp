@@ -3,9 +3,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/png_file.h"
+#include "host/window/wayland_probe.h"
 
 namespace {
 
@@ -35,19 +39,45 @@ static bool is_set(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
-static const char* desktop_drivers() {
-    if (is_set("DISPLAY")) return is_set("WAYLAND_DISPLAY") ? "x11,wayland" : "x11";
-    return "wayland";
+// Whether SDL would try Wayland first: the native display by default, or
+// as SDL_VIDEODRIVER names it.
+static bool wayland_first() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && asked[0] != '\0') return std::strncmp(asked, "wayland", 7) == 0;
+    return is_set("WAYLAND_DISPLAY");
+}
+
+// The drivers to try, in order: a window on the display the environment
+// names, never the whole console; native Wayland before XWayland. A Wayland
+// display without what SDL needs is passed by for X11, with one line, or
+// makes the window unavailable (nullptr, the reason in *reason).
+static const char* desktop_drivers(bool* forced, const char** reason) {
+    *forced = false;
+    if (!wayland_first()) return is_set("WAYLAND_DISPLAY") ? "x11,wayland" : "x11";
+    const char* missing = nullptr;
+    if (wayland_offers_window(&missing)) return is_set("DISPLAY") ? "wayland,x11" : "wayland";
+    static char why[128];
+    std::snprintf(why, sizeof why, "the Wayland display offers no %s", missing);
+    if (!is_set("DISPLAY")) {
+        *reason = why;
+        return nullptr;
+    }
+    std::fprintf(stderr, "kest-install: %s: the window opens on X11 (DISPLAY) instead\n", why);
+    std::fflush(stderr);
+    *forced = true;
+    return "x11";
 }
 
 bool sdl_video_start(const char** reason) {
+    bool forced = false;
+    const char* drivers = desktop_drivers(&forced, reason);
+    if (drivers == nullptr) return false;
     // The session's own SIGINT and SIGTERM handlers must stay in place.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // A window on the display the environment names, never the whole console
-    // (SDL_VIDEODRIVER still wins).
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, desktop_drivers());
+    // SDL_VIDEODRIVER still wins, unless it names a Wayland that would crash SDL.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers, forced ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         static char why[256];
         SDL_strlcpy(why, SDL_GetError(), sizeof why);
@@ -80,7 +110,9 @@ bool sdl_window_open(const SdlSettings& settings) {
     int32_t w = 0;
     int32_t h = 0;
     window_size(settings, &w, &h);
-    const uint32_t flags = SDL_WINDOW_RESIZABLE | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // The drawable in the screen's own pixels, not the desktop's larger units.
+    const uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                           (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow(SDL_WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window == nullptr) return false;
     // No vsync: presenting must never hold the installer up.
@@ -93,7 +125,9 @@ bool sdl_window_open(const SdlSettings& settings) {
         return false;
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    SDL_StartTextInput();
+    // A keyboard's characters come as text input. Where the platform would
+    // show a screen keyboard for it, that waits until the path field asks.
+    if (!SDL_HasScreenKeyboardSupport()) SDL_StartTextInput();
     return true;
 }
 
@@ -110,11 +144,24 @@ void sdl_window_close() {
 
 bool sdl_window_is_open() { return window != nullptr; }
 
+// Pixels of the drawable per unit of the window's size: 2 on a screen of
+// twice the density, 1 elsewhere.
+static int32_t pixels_per_point(int32_t out_w, int32_t win_w) {
+    if (win_w <= 0) return 1;
+    return std::max<int32_t>(1, (out_w + win_w / 2) / win_w);
+}
+
+// Placed by the drawable's real size in pixels, so that a high-density
+// screen gets a whole scale of its own pixels; KEST_SCALE counts in the
+// window's units, as the window's size does.
 static PictureRect output_picture() {
     int32_t w = 0;
     int32_t h = 0;
+    int32_t win_w = 0;
+    int32_t win_h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
-    return picture_rect(w, h, window_settings.aspect, window_settings.scale);
+    SDL_GetWindowSize(window, &win_w, &win_h);
+    return picture_rect(w, h, window_settings.aspect, window_settings.scale * pixels_per_point(w, win_w));
 }
 
 void sdl_window_show(std::span<const uint8_t> pixels, std::span<const uint8_t> palette) {
@@ -173,4 +220,12 @@ void sdl_window_track_cursor(int32_t x, int32_t y) {
     if (over_picture == !cursor_shown) return;
     cursor_shown = !over_picture;
     SDL_ShowCursor(cursor_shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void sdl_window_start_text_input() {
+    if (window != nullptr) SDL_StartTextInput();
+}
+
+void sdl_window_end_text_input() {
+    if (window != nullptr && SDL_HasScreenKeyboardSupport()) SDL_StopTextInput();
 }

@@ -28,5 +28,10 @@ PictureRect sdl_window_picture();
 uint32_t sdl_window_refresh_hz();
 // Moves the system pointer to the middle of the pixel of a layout point.
 void sdl_window_warp(int16_t x, int16_t y);
+// The platform's text input, asked for from the path field (where it has a
+// screen keyboard, this opens it); and its end when the field is left, where
+// a screen keyboard would otherwise stay over the screens.
+void sdl_window_start_text_input();
+void sdl_window_end_text_input();
 // Hides the system's cursor while it is over the picture.
 void sdl_window_track_cursor(int32_t x, int32_t y);

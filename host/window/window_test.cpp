@@ -258,6 +258,10 @@ protected:
             kill(installer_, SIGKILL);
             wait_exit(installer_);
         }
+        if (weston_ > 0) {
+            kill(weston_, SIGTERM);
+            wait_exit(weston_);
+        }
         display_.stop();
         if (!HasFailure()) fs::remove_all(root_);
     }
@@ -396,11 +400,37 @@ protected:
         return ready;
     }
 
-    // The installer's window, once it is shown; "" (with the reason in
-    // window_missing_) when none comes or the installer ended.
-    std::string find_window() {
+    // A Wayland compositor, weston, on the virtual X display, with the
+    // arguments given (its backend and shell); answers the environment that
+    // names it to the installer, or {} (with the reason in *why) when it ends
+    // before it listens.
+    Strings start_weston(const Strings& args, std::string* why) {
+        const fs::path runtime = root_ / "run";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);  // as XDG_RUNTIME_DIR must be
+        const std::string socket = "kest-wayland";
+        Strings argv = {"weston", "--socket=" + socket, "--no-config", "--use-pixman"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        weston_ = spawn(argv, display_.env({"XDG_RUNTIME_DIR=" + runtime.string()}), "", -1, -1, DISCARD);
+        // Its socket appears once its backend and shell are loaded.
+        while (!fs::exists(runtime / socket)) {
+            if (has_ended(weston_)) {
+                *why = "weston ended before it listened (is the weston package installed?)";
+                return {};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return {"WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime.string()};
+    }
+
+    // The installer's window (or another that xdotool's search finds), once
+    // it is shown; "" (with the reason in window_missing_) when none comes or
+    // the installer ended.
+    std::string find_window(const Strings& search = {"--name", WINDOW_TITLE}) {
         for (;;) {
-            const std::string found = display_.xdotool({"search", "--onlyvisible", "--name", WINDOW_TITLE});
+            Strings args = {"search", "--onlyvisible"};
+            args.insert(args.end(), search.begin(), search.end());
+            const std::string found = display_.xdotool(args);
             if (!found.empty()) return found.substr(0, found.find('\n'));
             int status = 0;
             if (waitpid(installer_, &status, WNOHANG) == installer_) {
@@ -541,6 +571,7 @@ protected:
     fs::path root_;
     fs::path trace_;
     pid_t installer_ = -1;
+    pid_t weston_ = -1;
     std::string window_missing_;
 };
 
@@ -617,6 +648,98 @@ TEST_F(SdlWindow, FrenchInstallationWithRealMouseAndKeys) {
     EXPECT_NE(trace_text().find("end complete 1"), std::string::npos);
     EXPECT_TRUE(tree_of(world / "c") == tree_of(reference_world / "c"))
         << "the window run installed other files than the headless run";
+}
+
+// The same installation as a native Wayland window, on a compositor whose
+// output has twice the density (weston's output scale 2, shown in its window
+// on the X display): the picture takes the whole scale of the real pixels
+// (3, filling 960 x 720), not of the desktop's units (1, with borders).
+TEST_F(SdlWindow, FrenchInstallationOnNativeWaylandAtTwiceTheDensity) {
+    const fs::path reference_world = make_world("headless");
+    ASSERT_EQ(run_headless(reference_world, headless_script()), 0) << trace_text();
+    Picture title, path, end;
+    ASSERT_TRUE(read_png((reference_world / "disk" / "title.png").string(), &title));
+    ASSERT_TRUE(read_png((reference_world / "disk" / "path.png").string(), &path));
+    ASSERT_TRUE(read_png((reference_world / "disk" / "end.png").string(), &end));
+
+    // The kiosk shell gives the installer's window the whole output.
+    std::string why;
+    const Strings wayland = start_weston({"--backend=x11-backend.so", "--shell=kiosk-shell.so", "--width=480",
+                                          "--height=360", "--scale=2"},
+                                         &why);
+    ASSERT_FALSE(wayland.empty()) << why;
+    const std::string output = find_window({"--class", "weston"});
+    ASSERT_FALSE(output.empty()) << window_missing_;
+    const WindowPlace place = window_place(output);
+    ASSERT_EQ(place.w, 960);
+    ASSERT_EQ(place.h, 720);
+
+    // DISPLAY names the X display too: the installer picks Wayland itself.
+    const fs::path world = make_world("window");
+    start_installer(world, wayland);
+    ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{}) << trace_text();
+    // weston hears the keys that reach its window.
+    display_.xdotool({"windowfocus", output});
+
+    move_mouse_to_pixel(output, place, FRENCH_FLAG_PX, FRENCH_FLAG_PY);
+    EXPECT_EQ(picture_mismatches("title", place, title), 0u) << "the title at scale 3 of the real pixels";
+    display_.xdotool({"mousedown", "1"});
+    ASSERT_NE(wait_trace("next STATE_PATH_ENTRY"), Clock::time_point{}) << trace_text();
+    display_.xdotool({"mouseup", "1"});
+    EXPECT_EQ(picture_mismatches("path", place, path), 0u) << "the French path screen";
+
+    for (int i = 0; i < 7; ++i) display_.xdotool({"key", "BackSpace"});
+    display_.xdotool({"type", "c:\\kest"});
+    display_.xdotool({"key", "Return"});
+    ASSERT_NE(wait_trace("next STATE_FINISHED"), Clock::time_point{}) << trace_text();
+    EXPECT_EQ(picture_mismatches("end", place, end), 0u) << "the French end screen";
+    EXPECT_EQ(display_.xdotool({"search", "--name", WINDOW_TITLE}), "") << "a window on X11, not on Wayland";
+
+    display_.xdotool({"key", "Escape"});
+    ASSERT_EQ(finish_installer(), 0);
+    EXPECT_NE(trace_text().find("end complete 1"), std::string::npos);
+    EXPECT_TRUE(tree_of(world / "c") == tree_of(reference_world / "c"))
+        << "the Wayland run installed other files than the headless run";
+}
+
+// weston's headless backend offers no seat, on which SDL's Wayland driver
+// would crash: the installer asks first, and takes X11 where there is one,
+// or says there is no display to open a window on.
+TEST_F(SdlWindow, AWaylandDisplayWithoutASeatGivesWayToX11) {
+    std::string why;
+    const Strings wayland = start_weston({"--backend=headless-backend.so"}, &why);
+    ASSERT_FALSE(wayland.empty()) << why;
+    const std::string fallback =
+        "kest-install: the Wayland display offers no wl_seat: the window opens on X11 (DISPLAY) instead\n";
+
+    const fs::path world = make_world("window");
+    const fs::path err = root_ / "err";
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Strings settings = wayland;
+    settings.insert(settings.end(), {"KEST_HOST=sdl", "KEST_DRIVE_C=" + (world / "c").string(),
+                                     "KEST_TRACE=" + (world / "trace.txt").string(), no_leak_check()});
+    trace_ = world / "trace.txt";
+    installer_ = spawn({KEST_INSTALL_BIN}, display_.env(settings), (world / "disk").string(), -1, -1, err_fd);
+    close(err_fd);
+    const std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << window_missing_ << std::ifstream(err).rdbuf();
+    ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+    ASSERT_TRUE(close_window(id));
+    EXPECT_EQ(finish_installer(), 0);
+    std::stringstream said;
+    said << std::ifstream(err).rdbuf();
+    EXPECT_EQ(said.str(), fallback);
+
+    // Without an X display the window is refused, in one line.
+    Strings alone = wayland;
+    alone.insert(alone.end(), {"KEST_HOST=sdl", "KEST_DRIVE_C=" + (world / "c").string(), no_leak_check()});
+    int status = 0;
+    const std::string refused = run_output({KEST_INSTALL_BIN}, child_env(alone), &status,
+                                           (world / "disk").string(), true);
+    EXPECT_EQ(status, 2) << refused;
+    EXPECT_EQ(
+        refused,
+        "kest-install: KEST_HOST=sdl: no display to open a window on (the Wayland display offers no wl_seat)\n");
 }
 
 // The CPU time the installer's process has used, in clock ticks.
@@ -699,6 +822,56 @@ TEST_F(SdlWindow, DISABLED_BenchInstallationBesideHeadlessAndIdleCost) {
 #endif
     // The disk makes both figures vary by a tenth from run to run.
     EXPECT_LT(window, headless * 1.5 + 100.0);
+}
+
+// Lines for the installer's test pad (see host/window/test_pad.h), one a poll.
+void play_pad(const fs::path& file, const Strings& lines) {
+    std::ofstream out(file, std::ios::app);
+    for (const std::string& line : lines) out << line << "\n";
+}
+
+// A French installation by the pad alone, plugged in while the installer
+// runs and plugged in again half-way: the stick takes the pointer to a
+// corner, the D-pad frames the French flag, A confirms it and the path, B
+// leaves the end screen.
+TEST_F(SdlWindow, FrenchInstallationByTheGamePadAlone) {
+    const fs::path reference_world = make_world("headless");
+    ASSERT_EQ(run_headless(reference_world,
+                           "mouse 0 398\nwait 2\nsnap corner.png\nkey F\nkey ENTER\n"
+                           "until STATE_PATH_ENTRY\nwait 1\nkey ENTER\nuntil STATE_FINISHED\n"
+                           "key ESC\n"),
+              0)
+        << trace_text();
+    Picture corner;
+    ASSERT_TRUE(read_png((reference_world / "disk" / "corner.png").string(), &corner));
+
+    const fs::path world = make_world("window");
+    const fs::path pad = world / "pad.txt";
+    std::ofstream(pad).close();
+    start_installer(world, {"KEST_TEST_PAD=" + pad.string()});
+    const std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << window_missing_;
+    const WindowPlace place = wait_window_size(id, 960, 720);
+    ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+    // A pad speaks to the window that has the keyboard's focus.
+    display_.xdotool({"windowfocus", id});
+
+    play_pad(pad, {"attach", "axis leftx -32768", "axis lefty 32767"});
+    EXPECT_EQ(picture_mismatches("corner", place, corner), 0u) << "the pointer pushed into the corner";
+    play_pad(pad, {"axis leftx 0", "axis lefty 0", "button dpright 1", "button dpright 0", "detach", "attach",
+                   "button a 1", "button a 0"});
+    ASSERT_NE(wait_trace("next STATE_PATH_ENTRY"), Clock::time_point{}) << trace_text();
+    play_pad(pad, {"button a 1", "button a 0"});
+    ASSERT_NE(wait_trace("next STATE_FINISHED"), Clock::time_point{}) << trace_text();
+    play_pad(pad, {"button b 1", "button b 0"});
+    ASSERT_EQ(finish_installer(), 0);
+    const std::string trace = trace_text();
+    EXPECT_NE(trace.find("state STATE_CHOOSE_LANGUAGE next STATE_CHOOSE_LANGUAGE entry 0 count 0 key 33\n"),
+              std::string::npos)
+        << "the D-pad's F";
+    EXPECT_NE(trace.find("end complete 1"), std::string::npos) << trace;
+    EXPECT_TRUE(tree_of(world / "c") == tree_of(reference_world / "c"))
+        << "the pad's run installed other files than the French headless run";
 }
 
 struct HostChoiceCase {

@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// kest-install and kest-restore with the data disk as an image or an archive,
+// as a user keeps it: the demo disk on FAT16 and FAT32 volumes, part of it on
+// a floppy, on CD images (ISO 9660, Joliet, a cue sheet and its bin), in zips,
+// and as a floppy image inside an archive. Every form installs the same tree,
+// restore script and trace as the directory; a damaged image is refused in one
+// line before anything is written; kest-restore undoes it all.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/disk_image/test_images.h"
+#include "tools/mkdemo/demo_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test_images;
+using Strings = std::vector<std::string>;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::map<std::string, Bytes> tree_of(const fs::path& root) {
+    std::map<std::string, Bytes> tree;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(e.path(), root).string();
+        tree[name + (e.is_directory() ? "/" : "")] = e.is_directory() ? Bytes{} : read_bytes(e.path());
+    }
+    return tree;
+}
+
+struct Outcome {
+    int status;
+    std::string err;
+};
+
+class FromImage : public testing::Test {
+protected:
+    static inline fs::path dir, world, pristine;
+
+    // One demo world and its images for every test here: they are only read.
+    static void SetUpTestSuite() {
+        dir = fs::path(testing::TempDir()) / ("kest_from_image_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        world = dir / "world";
+        pristine = dir / "pristine";
+        fs::create_directories(dir / "home");
+        fs::create_directories(dir / "media");
+        ASSERT_EQ(make_demo_world(world.c_str()), 0);
+        fs::copy(world / "c", pristine, fs::copy_options::recursive);
+        const fs::path disk = world / "disk";
+        const std::vector<fs::path> both = {disk / "data", disk / "datadisk"};
+        ASSERT_TRUE(make_fat(dir / "disk.img", 16384, "", both));
+        ASSERT_TRUE(make_fat(dir / "fat32.img", 40960, "-F 32 -s 1", both));
+        // Plain ISO 9660 names, with the hyphens of the disk's names kept
+        // (strict ISO 9660 would write HSPR_0_D.TAB, as a CD without Joliet shows it).
+        ASSERT_TRUE(make_iso(dir / "disk.iso", disk, "-relaxed-filenames"));
+        ASSERT_TRUE(make_iso(dir / "joliet.iso", disk, "-J -R"));
+        ASSERT_TRUE(make_bin_and_cue(dir / "disk.iso", dir / "KEST.BIN", dir / "kest.cue", "kest.bin"));
+        ASSERT_TRUE(make_zip(dir / "disk.zip", disk, false));
+        fs::create_directories(dir / "compilation" / "KESTRAVOL");
+        fs::copy(disk, dir / "compilation" / "KESTRAVOL", fs::copy_options::recursive);
+        ASSERT_TRUE(make_zip(dir / "compilation.zip", dir / "compilation", true));
+        fs::copy_file(dir / "disk.img", dir / "KEST.IMA");
+        ASSERT_TRUE(shell("cd " + quoted(dir) + " && zip -q -9 disk.imz KEST.IMA"));
+        fs::create_directories(dir / "cd");
+        fs::copy_file(dir / "disk.img", dir / "cd" / "KEST.IMG");
+        ASSERT_TRUE(make_iso(dir / "floppy-on-cd.iso", dir / "cd", ""));
+        // Part of the disk, on a floppy and in a directory alike.
+        fs::create_directories(dir / "part");
+        fs::copy(disk / "data", dir / "part" / "data", fs::copy_options::recursive);
+        fs::create_directories(dir / "part" / "datadisk");
+        for (const char* name : {"RECONFIG.EXE", "MAIN.EXE", "mmulti.dat", "MMULTOUT.DAT"})
+            fs::copy_file(disk / "datadisk" / name, dir / "part" / "datadisk" / name);
+        ASSERT_TRUE(make_fat(dir / "part.img", 1440, "", {dir / "part" / "data", dir / "part" / "datadisk"}));
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+
+    // A fresh game and a fresh record, at the same paths every time.
+    void SetUp() override {
+        fs::remove_all(world / "c");
+        fs::copy(pristine, world / "c", fs::copy_options::recursive);
+        fs::remove_all(dir / "state");
+        fs::remove(dir / "trace");
+    }
+
+    Outcome run(const char* program, const Strings& args, const Strings& settings, const fs::path& cwd) {
+        Strings env = {"PATH=/usr/bin:/bin",
+                       "HOME=" + (dir / "home").string(),
+                       "USER=kest-test",
+                       "KEST_MEDIA_ROOTS=" + (dir / "media").string(),
+                       "XDG_STATE_HOME=" + (dir / "state").string(),
+                       "KEST_DRIVE_C=" + (world / "c").string()};
+        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+        env.insert(env.end(), settings.begin(), settings.end());
+        Strings argv = {program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(cwd.c_str()) != 0) _exit(126);
+            const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out = open("/dev/null", O_WRONLY);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<char*> a, e;
+            for (std::string& s : argv) a.push_back(s.data());
+            for (std::string& s : env) e.push_back(s.data());
+            a.push_back(nullptr);
+            e.push_back(nullptr);
+            execve(a[0], a.data(), e.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "err")};
+    }
+
+    // A batch installation with the disk named by KEST_DISK, or as the
+    // argument (empty: started in `cwd`).
+    Outcome install(const fs::path& disk, const fs::path& cwd, bool as_argument = false) {
+        Strings settings = {"KEST_HOST=batch", "KEST_TRACE=" + (dir / "trace").string()};
+        if (!disk.empty() && !as_argument) settings.push_back("KEST_DISK=" + disk.string());
+        return run(KEST_INSTALL_BIN, as_argument ? Strings{disk.string()} : Strings{}, settings, cwd);
+    }
+
+    struct Result {
+        int status;
+        std::map<std::string, Bytes> game;
+        std::string trace;
+    };
+    Result installed(const fs::path& disk, const fs::path& cwd, bool as_argument = false) {
+        const Outcome o = install(disk, cwd, as_argument);
+        return {o.status, tree_of(world / "c"), slurp(dir / "trace")};
+    }
+};
+
+TEST_F(FromImage, EveryFormInstallsWhatTheDirectoryInstalls) {
+    const Result from_directory = installed("", world / "disk");
+    ASSERT_EQ(from_directory.status, 0);
+    ASSERT_TRUE(from_directory.game.contains("KEST/restkes.bat"));
+    for (const char* image : {"disk.img", "fat32.img", "disk.iso", "joliet.iso", "kest.cue", "KEST.BIN",
+                              "disk.zip", "compilation.zip", "disk.imz", "floppy-on-cd.iso"}) {
+        SetUp();
+        const Result from_image = installed(dir / image, dir / "home");
+        EXPECT_EQ(from_image.status, 0) << image << ": " << slurp(dir / "err");
+        EXPECT_TRUE(from_image.game == from_directory.game) << image;
+        EXPECT_EQ(from_image.trace, from_directory.trace) << image;
+    }
+    // Named on the command line, relative to where it is started.
+    SetUp();
+    const Result from_argument = installed("disk.iso", dir, true);
+    EXPECT_EQ(from_argument.status, 0) << slurp(dir / "err");
+    EXPECT_TRUE(from_argument.game == from_directory.game);
+    EXPECT_EQ(from_argument.trace, from_directory.trace);
+    // Part of the disk on a floppy: the same files missing, the same report.
+    SetUp();
+    const Result from_part = installed("", dir / "part");
+    EXPECT_EQ(from_part.status, 1);
+    SetUp();
+    const Result from_floppy = installed(dir / "part.img", dir / "home");
+    EXPECT_EQ(from_floppy.status, 1);
+    EXPECT_TRUE(from_floppy.game == from_part.game);
+    // Only the last line differs: the installer ends where it started, a directory or the image.
+    const std::string end_in_part = "end complete 0 cwd " + (dir / "part").string() + "\n";
+    const std::string end_in_image = "end complete 0 cwd " + (dir / "part.img").string() + "\n";
+    ASSERT_TRUE(from_part.trace.ends_with(end_in_part)) << from_part.trace.substr(from_part.trace.size() - 80);
+    ASSERT_TRUE(from_floppy.trace.ends_with(end_in_image));
+    EXPECT_EQ(from_floppy.trace.substr(0, from_floppy.trace.size() - end_in_image.size()),
+              from_part.trace.substr(0, from_part.trace.size() - end_in_part.size()));
+}
+
+TEST_F(FromImage, TheScreensInstallFromAnImageToo) {
+    const Result from_directory = installed("", world / "disk");
+    ASSERT_EQ(from_directory.status, 0);
+    SetUp();
+    std::ofstream(dir / "script") << "key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\nuntil STATE_FINISHED\n"
+                                     "key ESC\n";
+    const Outcome o = run(KEST_INSTALL_BIN, {},
+                          {"KEST_HOST=headless", "KEST_SCRIPT=" + (dir / "script").string(),
+                           "KEST_DISK=" + (dir / "disk.iso").string(), "KEST_TRACE=" + (dir / "trace").string()},
+                          dir / "home");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(slurp(dir / "trace").ends_with("end complete 1 cwd " + (world / "c" / "KEST").string() + "\n"));
+    EXPECT_TRUE(tree_of(world / "c") == from_directory.game);
+}
+
+TEST_F(FromImage, ADamagedImageIsRefusedInOneLineBeforeAnythingIsWritten) {
+    const Bytes floppy = read_bytes(dir / "part.img");
+    Bytes looping = floppy;
+    looping[512 + 2 * 3 / 2 + 3] = 0x02;  // cluster 4 leads back to cluster 2 (the first file's first)
+    looping[512 + 2 * 3 / 2 + 4] = 0x00;
+    const Bytes zip = read_bytes(dir / "disk.zip");
+    Bytes broken_zip = zip;
+    for (size_t i = zip.size() / 3; i < zip.size() / 3 + 64; ++i) broken_zip[i] ^= 0xA5;
+    const Bytes iso = read_bytes(dir / "disk.iso");
+    const std::string cue = "FILE \"lost.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
+    const std::map<std::string, Bytes> damaged = {
+        {"notes.txt", {'n', 'o', 't', 'e', 's', '\n'}},
+        {"loop.img", looping},
+        {"cut.img", Bytes(floppy.begin(), floppy.begin() + 716800)},
+        {"broken.zip", broken_zip},
+        {"cut.iso", Bytes(iso.begin(), iso.begin() + 81920)},
+        {"lost.cue", Bytes(cue.begin(), cue.end())},
+    };
+    const fs::path bad = dir / "bad";
+    fs::create_directories(bad);
+    for (const auto& [name, bytes] : damaged) write_bytes(bad / name, bytes);
+    const auto before = tree_of(world / "c");
+    for (const auto& [name, bytes] : damaged) {
+        const Outcome o = install(bad / name, dir / "home");
+        EXPECT_EQ(o.status, 2) << name;
+        EXPECT_EQ(o.err.rfind("kest-install: KEST_DISK=" + (bad / name).string() + ": ", 0), 0u)
+            << name << ": " << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << name << ": " << o.err;
+        EXPECT_TRUE(tree_of(world / "c") == before) << name;
+        EXPECT_FALSE(fs::exists(dir / "state" / "kest-install")) << name;
+        EXPECT_EQ(slurp(dir / "trace"), "") << name;
+    }
+    // As the argument, the line names the file as it was given.
+    const Outcome o = install(bad / "loop.img", dir / "home", true);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "kest-install: " + (bad / "loop.img").string() +
+                         ": the cluster chain of data/mtit.dat loops or crosses another chain\n");
+    // An image that holds no data disk is refused as a directory that holds none.
+    fs::create_directories(dir / "empty" / "DOCS");
+    ASSERT_TRUE(make_zip(dir / "nodisk.zip", dir / "empty", false));
+    const Outcome none = install(dir / "nodisk.zip", dir / "home", true);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err,
+              "kest-install: " + (dir / "nodisk.zip").string() +
+                  ": no data disk in this zip archive (it holds neither data/ nor datadisk/, at its root "
+                  "or in a folder below it)\n");
+    EXPECT_TRUE(tree_of(world / "c") == before);
+}
+
+TEST_F(FromImage, KestRestoreTakesTheImageToRemoveWhatItAdded) {
+    for (const char* image : {"disk.img", "disk.zip"}) {
+        SetUp();
+        ASSERT_EQ(install(dir / image, dir / "home").status, 0) << image;
+        const Outcome o = run(KEST_RESTORE_BIN, {"--remove-added"}, {"KEST_DISK=" + (dir / image).string()},
+                              dir / "home");
+        EXPECT_EQ(o.status, 0) << image << ": " << o.err;
+        EXPECT_TRUE(tree_of(world / "c") == tree_of(pristine)) << image << ": " << o.err;
+    }
+    const Outcome refused = run(KEST_RESTORE_BIN, {"--remove-added"},
+                                {"KEST_DISK=" + (dir / "KEST.BIN").string() + "x"}, dir / "home");
+    EXPECT_NE(refused.status, 0);
+    write_bytes(dir / "junk.img", {1, 2, 3});
+    const Outcome junk = run(KEST_RESTORE_BIN, {"--remove-added"}, {"KEST_DISK=" + (dir / "junk.img").string()},
+                             dir / "home");
+    EXPECT_EQ(junk.status, 2);
+    EXPECT_EQ(junk.err,
+              "kest-restore: KEST_DISK=" + (dir / "junk.img").string() +
+                  ": not a disk image or archive (no FAT boot sector, ISO 9660 volume, zip archive or cue "
+                  "sheet)\n");
+}
+
+}  // namespace
