@@ -67,7 +67,9 @@ TEST_F(RecordSums, AnOldFormRecordFallsBackOnTheDataDisk) {
         << away.err;
     EXPECT_TRUE(fs::exists(kest() / "DATA" / "MISS39.DAT"));
     EXPECT_EQ("", originals_differ());
-    EXPECT_EQ(59u, occurrences(away.out, "the record holds no checksum of it, and the data disk is needed"));
+    EXPECT_EQ(59u,
+              occurrences(away.out,
+                          "the record holds no checksum of it, and without the data disk it cannot be checked"));
 
     const ToolRun r = restore({"--remove-added"});
     EXPECT_EQ(0, r.status) << r.err;

@@ -103,8 +103,9 @@ RemovalPlan plan_removal(const std::string& install_dir, DiskSource* disk,
         if (disk_files == nullptr) {
             plan.no_disk = disk->why;
             if (added == 1)
-                plan.kept.push_back(host_form(name) +
-                                    ": the record holds no checksum of it, and the data disk is needed");
+                plan.kept.push_back(
+                    host_form(name) +
+                    ": the record holds no checksum of it, and without the data disk it cannot be checked");
             continue;
         }
         std::vector<uint8_t> disk_version;
