@@ -69,14 +69,15 @@ bool ready() {
     char when[64];
     std::tm utc{};
     gmtime_r(&now, &utc);
-    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    if (std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc) == 0) when[0] = '\0';
+    // NOLINTNEXTLINE(cert-err33-c): a line the log cannot take is lost, the run goes on
     std::fprintf(log_file, "kest-install %s, %s host, started %s in %s\n", kest_version, frontend->name, when,
                  cwd);
     return true;
 }
 
 void put(const std::string& line) {
-    if (ready()) std::fprintf(log_file, "%s\n", line.c_str());
+    if (ready()) std::fprintf(log_file, "%s\n", line.c_str());  // NOLINT(cert-err33-c): as above
 }
 
 }  // namespace
