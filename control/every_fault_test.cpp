@@ -308,6 +308,7 @@ class EveryFault : public InstallerRun {
 protected:
     World world;
     fs::path scratch;
+    fs::path base_c;  // what every run starts from: the original game, or one installed already
 
     void SetUp() override {
         InstallerRun::SetUp();
@@ -330,6 +331,20 @@ protected:
         }
         scratch = scratch_root() / dir.filename();
         fs::create_directories(scratch);
+        base_c = shared_world() / "c";
+    }
+
+    // Every later run goes into a game the data disk was installed in
+    // already: a second installation.
+    void start_from_an_installed_game() {
+        const fs::path at = scratch / "installed";
+        fresh_drive(at);
+        write_text(at / "script", COMPLETE_RUN);
+        ASSERT_EQ(0, run_process(disk, settings(at, at / "script", ""), at / "out").status);
+        RunResult r;
+        parse_trace(slurp_text(at / "trace"), r);
+        ASSERT_TRUE(r.end && r.end->complete == 1);
+        base_c = at / "c";
     }
     void TearDown() override {
         std::error_code ec;
@@ -337,12 +352,13 @@ protected:
         InstallerRun::TearDown();
     }
 
-    std::vector<std::string> settings(const fs::path& at, const fs::path& script, const std::string& plan) const {
+    std::vector<std::string> settings(const fs::path& at, const fs::path& script, const std::string& plan,
+                                      const std::string& trace = "trace") const {
         std::vector<std::string> s = {"KEST_HOST=headless",
                                       "KEST_MOUSE=0",
                                       "KEST_DRIVE_C=" + (at / "c").string(),
                                       "KEST_SCRIPT=" + script.string(),
-                                      "KEST_TRACE=" + (at / "trace").string(),
+                                      "KEST_TRACE=" + (at / trace).string(),
                                       "HOME=" + at.string()};
         if (!plan.empty()) s.push_back("KEST_FAULTS=" + plan);
         return s;
@@ -351,7 +367,7 @@ protected:
     void fresh_drive(const fs::path& at) const {
         fs::remove_all(at / "c");
         fs::create_directories(at);
-        fs::copy(shared_world() / "c", at / "c", fs::copy_options::recursive);
+        fs::copy(base_c.empty() ? shared_world() / "c" : base_c, at / "c", fs::copy_options::recursive);
     }
 
     // The operations of a complete installation, counted by a plan whose
@@ -451,6 +467,9 @@ protected:
 
     // The screen the trace shows the run waiting on beyond the `answered`
     // ones, once it has stayed there a few steps, or "".
+    void sweep_faults();
+    void sweep_kills(bool two_at_once);
+
     static std::string unanswered_screen(const std::string& trace, size_t answered) {
         RunResult r;
         parse_trace(trace, r);
@@ -503,7 +522,7 @@ void on_workers(size_t n, const fs::path& scratch, Work work) {
     for (std::thread& t : workers) t.join();
 }
 
-TEST_F(EveryFault, EachFileOperationFailingInTurnLosesNothing) {
+void EveryFault::sweep_faults() {
     const auto started = std::chrono::steady_clock::now();
     const std::vector<uint32_t> counts = count_operations();
     ASSERT_EQ(KIND_COUNT, counts.size());
@@ -516,8 +535,11 @@ TEST_F(EveryFault, EachFileOperationFailingInTurnLosesNothing) {
     }
     // The installation reads, writes and closes files, makes directories and
     // asks for free space; every kind it uses must have been counted.
+    // A second installation finds its directories there already.
+    const bool first = base_c == shared_world() / "c";
     for (const char* used :
          {"stat", "open", "create", "read", "write", "close", "mkdir", "statfs", "flush", "rename"}) {
+        if (!first && std::string(used) == "mkdir") continue;
         const auto k = size_t(std::find_if(std::begin(KINDS), std::end(KINDS),
                                            [&](const Kind& kind) { return std::string(kind.op) == used; }) -
                               std::begin(KINDS));
@@ -550,7 +572,7 @@ size_t steps_in(const std::string& trace) {
     return n;
 }
 
-TEST_F(EveryFault, KillNineAtAnyMomentLosesNothing) {
+void EveryFault::sweep_kills(bool two_at_once) {
     // How many steps a complete run takes, so that the kills spread over it.
     // A kill falls once the trace shows a chosen step, inside the work of the
     // next: a place in the run, not a time, which a busy machine cannot move.
@@ -571,12 +593,41 @@ TEST_F(EveryFault, KillNineAtAnyMomentLosesNothing) {
         fresh_drive(slot);
         write_text(slot / "script", COMPLETE_RUN);
         fs::remove(slot / "trace");
-        const Watch reached = [&] { return steps_in(slurp_text(slot / "trace")) >= moments[i]; };
-        const Process p = run_process(disk, settings(slot, slot / "script", ""), slot / "out", reached);
+        fs::remove(slot / "other-trace");
+        // The other run starts at the same moment. The first to reach the
+        // chosen step is killed there; the other is refused while it runs,
+        // or takes the folder over once it is free and goes on to its end.
+        std::atomic<bool> one_killed{false};
+        const auto kill_at_step = [&](const fs::path& trace) -> Watch {
+            return [&, trace] {
+                return !one_killed && steps_in(slurp_text(trace)) >= moments[i] && !one_killed.exchange(true);
+            };
+        };
+        std::thread other;
+        Process second;
+        if (two_at_once)
+            other = std::thread([&] {
+                second = run_process(disk, settings(slot, slot / "script", "", "other-trace"), slot / "other-out",
+                                     kill_at_step(slot / "other-trace"));
+            });
+        const Process p = run_process(disk, settings(slot, slot / "script", ""), slot / "out",
+                                      kill_at_step(slot / "trace"));
+        if (other.joinable()) other.join();
         RunResult r;
         parse_trace(slurp_text(slot / "trace"), r);
-        killed_in[i] = p.killed ? int(installed_entries(r).size()) : -1;
-        if (!p.killed && p.status != 0) problems[i] = "status " + std::to_string(p.status) + "\n";
+        killed_in[i] = p.killed || second.killed ? int(installed_entries(r).size()) : -1;
+        if (!p.killed && p.status != 0 && !(two_at_once && p.status == 2))
+            problems[i] = "status " + std::to_string(p.status) + "\n";
+        if (two_at_once) {
+            // The entries either run finished, checked together: the check
+            // carries out the restore script.
+            RunResult o;
+            parse_trace(slurp_text(slot / "other-trace"), o);
+            if (!second.killed && second.status != 0 && second.status != 2)
+                problems[i] += "the other run's status " + std::to_string(second.status) + "\n";
+            r.steps.emplace_back();
+            r.steps.insert(r.steps.end(), o.steps.begin(), o.steps.end());
+        }
         problems[i] += check_invariants(world, slot / "c", r);
     });
     uint32_t killed = 0;
@@ -589,5 +640,22 @@ TEST_F(EveryFault, KillNineAtAnyMomentLosesNothing) {
     // between the watch's looks escapes it.
     EXPECT_GE(killed, KILL_RUNS / 2);
 }
+
+TEST_F(EveryFault, EachFileOperationFailingInTurnLosesNothing) { sweep_faults(); }
+
+TEST_F(EveryFault, EachFileOperationFailingInTurnLosesNothingOnASecondInstallation) {
+    start_from_an_installed_game();
+    sweep_faults();
+}
+
+TEST_F(EveryFault, KillNineAtAnyMomentLosesNothing) { sweep_kills(false); }
+
+TEST_F(EveryFault, KillNineAtAnyMomentLosesNothingOnASecondInstallation) {
+    start_from_an_installed_game();
+    sweep_kills(false);
+}
+
+// Two installations in one folder at once, one of them killed at any moment.
+TEST_F(EveryFault, KillNineAtAnyMomentLosesNothingWithTwoRunsAtOnce) { sweep_kills(true); }
 
 }  // namespace

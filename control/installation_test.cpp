@@ -256,7 +256,7 @@ TEST_F(Interruptions, DiskPromptRetriesTheSameEntry) {
 // prompt on the directory entry 0; space brings the run on once the install
 // directory answers again.
 TEST_F(Interruptions, DiskPromptOnADirectoryEntryCanBeLeft) {
-    faults = "create:*/restkes.bat:ENOMEDIUM:1";
+    faults = "create:*restkes.bat:ENOMEDIUM:1";
     const RunResult r =
         run("key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\n"
             "until STATE_WAIT_RETRY\nkey SPACE\nuntil STATE_FINISHED\nkey ESC\n");

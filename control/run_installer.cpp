@@ -8,7 +8,6 @@
 #include "control/platform_session.h"
 #include "control/state_machine.h"
 #include "engine/critical_error_handler.h"
-#include "engine/restore_script.h"
 #include "files/file_services.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
@@ -51,10 +50,6 @@ void main_loop() {
 }
 
 void close_run() {
-    if (backup_enabled && restore_script_handle > 0) {
-        close_file(restore_script_handle);
-        restore_script_handle = -1;
-    }
     if (install_complete) {
         select_install_drive();
         change_directory(install_dir);

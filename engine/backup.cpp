@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/backup.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "state/installer_state.h"
@@ -70,7 +71,7 @@ bool copy_into(FileHandle original, FileHandle temporary) {
 
 // Writes the backup under the temporary name, then gives it its own name, so
 // that the backup name never holds a partial copy.
-bool save_original(const BackupPaths& paths) {
+bool save_copy(const BackupPaths& paths, const char* backup) {
     const FileHandle original = open_file(paths.original, OPEN_EXISTING);
     if (original <= 0 || drive_error_raised()) {
         if (original > 0) close_file(original);
@@ -82,7 +83,7 @@ bool save_original(const BackupPaths& paths) {
         report_unless_raised(MSG_WRITE_ERROR);
         return false;
     }
-    const FileHandle temporary = open_file(paths.temporary, OPEN_CREATE);
+    const FileHandle temporary = open_file(paths.temporary, OPEN_CREATE_NEW);
     if (temporary <= 0 || drive_error_raised()) {
         if (temporary > 0) close_file(temporary);
         close_file(original);
@@ -93,12 +94,53 @@ bool save_original(const BackupPaths& paths) {
     const bool closed = close_file(temporary) == 0;
     close_file(original);
     if (!copied) return false;
-    if (!closed || drive_error_raised() || rename_file(paths.temporary, paths.backup) != 0 ||
-        drive_error_raised()) {
+    if (!closed || drive_error_raised() || rename_file(paths.temporary, backup) != 0 || drive_error_raised()) {
         report_unless_raised(MSG_WRITE_ERROR);
         return false;
     }
     return true;
+}
+
+bool save_original(const BackupPaths& paths) { return save_copy(paths, paths.backup); }
+
+// A file that is neither the saved original nor the data disk's (the game
+// patched after a restore made by hand left BACK_KES behind) is saved too,
+// under a name the script does not copy back: the first original stays the
+// one restored, and the patched one is lost nowhere.
+bool save_changed_file(const InstallEntry& entry, const BackupPaths& paths) {
+    if (same_as_installed(entry, paths.original) || drive_error_raised()) return !drive_error_raised();
+    if (same_files(paths.original, paths.backup) || drive_error_raised()) return !drive_error_raised();
+    constexpr uint16_t MOST_COPIES = 999;
+    for (uint16_t n = 1; n <= MOST_COPIES; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, ".~%u", static_cast<unsigned>(n));
+        char copy[INSTALL_DIR_SIZE] = {};
+        append_text(copy, paths.backup);
+        append_text(copy, number);
+        if (file_exists(copy) >= 0) {
+            if (same_files(paths.original, copy)) return true;  // saved by an earlier run
+            if (drive_error_raised()) return false;
+            continue;
+        }
+        if (drive_error_raised() || !save_copy(paths, copy)) return false;
+        std::fprintf(stderr,
+                     "kest-install: %s differs from its saved original and from the data disk's file: "
+                     "kept as %s, which restkes.bat does not copy back\n",
+                     paths.original, copy);
+        return true;
+    }
+    report_file_error(MSG_WRITE_ERROR);
+    return false;
+}
+
+// A saved copy that cannot be read (no regular file, or one through a link
+// leading out of the game) is no copy: the original must not be replaced.
+bool readable(const char* path) {
+    const FileHandle handle = open_file(path, OPEN_EXISTING);
+    if (handle > 0) close_file(handle);
+    if (handle > 0 && !drive_error_raised()) return true;
+    report_unless_raised(MSG_READ_ERROR);
+    return false;
 }
 
 }  // namespace
@@ -121,6 +163,7 @@ bool backup_original(const InstallEntry& entry, bool present) {
 
     const bool kept = file_exists(paths.backup) >= 0;
     if (drive_error_raised()) return false;
+    if (kept && !readable(paths.backup)) return false;
     if (!kept) {
         if (!present) return true;  // new with the data disk: nothing to save
         // Already the data disk's own file (an earlier run installed it):
@@ -130,6 +173,8 @@ bool backup_original(const InstallEntry& entry, bool present) {
         if (drive_error_raised()) return false;
         if (installed_already) return true;
         if (!save_original(paths)) return false;
+    } else if (present && !save_changed_file(entry, paths)) {
+        return false;
     }
     // The original is replaced only once the script brings it back.
     if (restored_by_wildcard(entry)) return restore_script_whole();

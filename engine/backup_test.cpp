@@ -281,8 +281,8 @@ TEST_F(BackupTest, AScriptLineThatCannotBeFlushedStopsTheEntry) {
 
 namespace {
 
-// Every write of the script must go through whole. The header takes five
-// writes, each line five more: the 9th write is the first line's original.
+// Every write of the script must go through whole. The script is written
+// whole each time: the header is the first write, the first line's the second.
 TEST_F(BackupTest, AScriptWriteCutShortStopsTheRunBeforeAnOriginalIsReplaced) {
     struct Case {
         const char* faults;
@@ -290,10 +290,10 @@ TEST_F(BackupTest, AScriptWriteCutShortStopsTheRunBeforeAnOriginalIsReplaced) {
         uint8_t line_state;    // after the RECONFIG.EXE entry (when the header passed)
     } cases[] = {
         {"write:*restkes.bat:ENOSPC:1", STATE_FILE_ERROR, 0},
-        {"write:*restkes.bat:EIO:3", STATE_FILE_ERROR, 0},
+        {"write:*restkes.bat:EIO:1", STATE_FILE_ERROR, 0},
         {"space:*restkes.bat:20", STATE_DISK_FULL, 0},
-        {"write:*restkes.bat:ENOSPC:9", STATE_INSTALLING, STATE_FILE_ERROR},
-        {"write:*restkes.bat:EIO:6", STATE_INSTALLING, STATE_FILE_ERROR},
+        {"write:*restkes.bat:ENOSPC:2", STATE_INSTALLING, STATE_FILE_ERROR},
+        {"write:*restkes.bat:EIO:2", STATE_INSTALLING, STATE_FILE_ERROR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faults);
@@ -324,8 +324,8 @@ TEST_F(BackupTest, AfterAScriptWriteFaultTheRetryLeavesAWholeScript) {
         uint16_t entry;
         std::string script;
     } cases[] = {
-        // A write-protected drive at the line's original, then at the header's start.
-        {"write:*restkes.bat:EROFS:9", ENTRY_RECONFIG, header() + line("RECONFIG.EXE", "RECONFIG.EXE")},
+        // A write-protected drive at the line, then at the header.
+        {"write:*restkes.bat:EROFS:2", ENTRY_RECONFIG, header() + line("RECONFIG.EXE", "RECONFIG.EXE")},
         {"write:*restkes.bat:EROFS:1", ENTRY_HSPR_DAT, header()},
         {"create:*restkes.bat:EROFS:1", ENTRY_HSPR_DAT, header()},
     };

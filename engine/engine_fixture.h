@@ -62,7 +62,6 @@ protected:
         reset_installer_state();
         std::strcpy(install_dir, "C:\\KEST");
         InstallState = STATE_INSTALLING;
-        restore_script_handle = -1;
         W_SCREEN = back.data();
         B_SCREEN = transfer.data();
         draw_target = W_SCREEN;
@@ -71,8 +70,6 @@ protected:
     }
 
     void TearDown() override {
-        if (restore_script_handle > 0) close_file(restore_script_handle);
-        restore_script_handle = -1;
         unsetenv("KEST_FAULTS");
         unsetenv("KEST_DRIVE_A");
         unsetenv("KEST_DRIVE_C");

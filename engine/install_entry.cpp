@@ -56,7 +56,9 @@ void install_next_entry() {
         const bool existed = file_exists(destination) >= 0;
         if (drive_error_raised()) return;
         note_destination(entry, existed);
-        if (!backup_original(entry, existed)) return;
+        // What an earlier run added is the data disk's, even half written:
+        // it is installed over and never saved as the game's.
+        if (!backup_original(entry, existed && !added_by_earlier_run(entry))) return;
         last_backed_up_index = static_cast<int16_t>(entry_index);
     }
     if (entry.packed == 1) {

@@ -40,3 +40,9 @@ void note_run_destinations() {
     }
     platform_note_run(install_dir, std::span<const DestinationName>(names, count));
 }
+
+bool added_by_earlier_run(const InstallEntry& entry) {
+    char name[64];
+    destination_name(entry, name);
+    return platform_added_earlier(install_dir, name);
+}

@@ -17,3 +17,6 @@ void note_destination(const InstallEntry& entry, bool existed);
 // the English-only block, then the English ones or the French ones), before
 // the first is written.
 void note_run_destinations();
+
+// Whether the record of an earlier run names the entry's destination as added.
+bool added_by_earlier_run(const InstallEntry& entry);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/platform_folder.h"
 #include "state/installer_state.h"
 #include "engine/restore_script.h"
 #include "files/file_services.h"
@@ -25,6 +26,7 @@ void draw_check_bar(uint8_t found) {
 }  // namespace
 
 void check_original_install() {
+    if (!platform_claim_install_dir(install_dir)) return;
     uint8_t found = 0;
     uint8_t missing = 0;
     uint8_t number = 1;

@@ -74,13 +74,13 @@ TEST_F(OriginalCheckTest, TheRestoreScriptHeaderIsWrittenByteForByte) {
     last_backed_up_index = 7;
     check();
     EXPECT_EQ(InstallState, STATE_INSTALLING);
-    EXPECT_GT(restore_script_handle, 0);
     EXPECT_EQ(last_backed_up_index, -1);
     const std::string header = "COPY D:\\GAMES\\KEST\\BACK_KES\\*.DAT D:\\GAMES\\KEST\\DATA\r\n\r\n";
     EXPECT_EQ(content_of("d/GAMES/KEST/restkes.bat"), header);
 
-    // A second run empties the script and writes it again.
-    write_file(restore_script_handle, "stale", 5);
+    // A second run writes it again; what is no COPY line of a saved file goes.
+    put("d/GAMES/KEST/restkes.bat",
+        "stale\r\nCOPY D:\\GAMES\\KEST\\BACK_KES\\GONE.EXE  D:\\GAMES\\KEST\\GONE.EXE\r\n");
     check();
     EXPECT_EQ(content_of("d/GAMES/KEST/restkes.bat"), header);
 }
@@ -91,7 +91,6 @@ TEST_F(OriginalCheckTest, WithoutBackupsNoScriptIsTouched) {
     backup_enabled = false;
     check();
     EXPECT_EQ(InstallState, STATE_INSTALLING);
-    EXPECT_EQ(restore_script_handle, -1);
     EXPECT_EQ(content_of("c/KEST/restkes.bat"), "earlier");
 }
 
@@ -100,7 +99,6 @@ TEST_F(OriginalCheckTest, AScriptThatCannotBeCreatedDoesNotStopTheRun) {
     ASSERT_EQ(start_files("create:*restkes.bat:EACCES"), 0);
     check();
     EXPECT_EQ(InstallState, STATE_INSTALLING);
-    EXPECT_LE(restore_script_handle, 0);
     EXPECT_FALSE(exists("c/KEST/restkes.bat"));
 }
 

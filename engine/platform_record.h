@@ -20,3 +20,8 @@ void platform_note_destination(const char* install_dir, const char* name, bool e
 // each is there now, all at once. The per-destination call above still comes
 // for each of them.
 void platform_note_run(const char* install_dir, std::span<const DestinationName> names);
+
+// Whether the record an earlier run left names the destination as added by
+// the data disk: what lies there now is the data disk's, whole or half
+// written, and never the game's own.
+bool platform_added_earlier(const char* install_dir, const char* name);

@@ -2,16 +2,13 @@
 // The restore script "restkes.bat": a DOS batch file in the install directory
 // that copies the saved originals back over the data disk's files.
 #pragma once
-#include "files/file_services.h"
 
-// The open script, or -1 when none is open. It stays open from a successful
-// check until the shutdown closes it.
-extern FileHandle restore_script_handle;
-
-// Closes a script left open by an earlier check, creates the script anew and
-// writes its header: "COPY <dir>\BACK_KES\*.DAT <dir>\DATA", CR LF, CR LF.
-// A script that cannot be created (an ordinary failure) is no error: the run
-// goes on without one. Every write must go through whole: a short or failed
+// Writes the script anew: its header, "COPY <dir>\BACK_KES\*.DAT <dir>\DATA",
+// CR LF, CR LF, then the lines of the script an earlier run left whose saved
+// files are still there. A path with a blank is written in quotes. The script
+// is written whole under a temporary name and renamed over the one in place,
+// at the header and at every line. A script that cannot be created (an
+// ordinary failure) is no error: the run goes on without one. Every write must go through whole: a short or failed
 // write or flush is reported as for any other file (STATE_DISK_FULL, or
 // STATE_FILE_ERROR with MSG_WRITE_ERROR, or the critical-error handler's
 // report). Starts the run's backups afresh (last_backed_up_index = -1), so
@@ -23,6 +20,7 @@ void write_restore_header();
 // script anew, whole; false when that fails too, reported as above.
 bool restore_script_whole();
 
-// Appends "COPY <backup>  <original>" and CR LF, after writing a broken
-// script anew. False when the line is not on disk, reported as above.
+// Adds "COPY <backup>  <original>" and CR LF (once: a line carried over is
+// not repeated), after writing a broken script anew. False when the line is
+// not on disk, reported as above.
 bool append_restore_line(const char* original_path, const char* backup_path);

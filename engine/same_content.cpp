@@ -86,3 +86,15 @@ bool same_as_installed(const InstallEntry& entry, const char* destination) {
         return false;
     return same_unpacked(files, source_length, header);
 }
+
+bool same_files(const char* a, const char* b) {
+    OpenPair files;
+    files.source = open_file(a, OPEN_EXISTING);
+    if (files.source <= 0 || drive_error_raised()) return false;
+    files.installed = open_file(b, OPEN_EXISTING);
+    if (files.installed <= 0 || drive_error_raised()) return false;
+    const int32_t length = file_length(files.source);
+    if (length < 0 || drive_error_raised() || file_length(files.installed) != length || drive_error_raised())
+        return false;
+    return same_plain(files, length);
+}

@@ -9,3 +9,7 @@
 // differs in length costs two opens and no reads. Uses B_SCREEN. A file that
 // cannot be read counts as different; a drive error shows in the state.
 bool same_as_installed(const InstallEntry& entry, const char* destination);
+
+// True when the two files hold the same bytes. Uses B_SCREEN; a file that
+// cannot be read counts as different.
+bool same_files(const char* a, const char* b);

@@ -7,8 +7,9 @@
 using FileHandle = int32_t;  // > 0 valid, -1 failure
 
 enum OpenMode : uint8_t {
-    OPEN_EXISTING,  // an existing file, for reading only
-    OPEN_CREATE,    // created or emptied, then open for reading and writing
+    OPEN_EXISTING,    // an existing file, for reading only
+    OPEN_CREATE,      // created or emptied, then open for reading and writing
+    OPEN_CREATE_NEW,  // created where no name is, never through a link; for temporary files
 };
 
 struct DiskFree {

@@ -11,6 +11,7 @@
 #include "host/files/setting_text.h"
 #include "host/files/settings.h"
 #include "host/frontend.h"
+#include "host/game_folder.h"
 #include "host/headless/frontend.h"
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
@@ -140,7 +141,10 @@ int host_start() {
     return 0;
 }
 
-int host_exit_status(int installer_status) { return frontend->exit_status(installer_status); }
+// Another run in the game's folder ends this one as a refused setting would.
+int host_exit_status(int installer_status) {
+    return host_game_folder_refused() ? 2 : frontend->exit_status(installer_status);
+}
 
 void host_stop() {
     host_record_finish();
@@ -159,5 +163,6 @@ void host_reset() {
     host_record_reset();
     run_account_reset();
     install_log_reset();
+    host_game_folder_reset();
     before_screens_reset();
 }

@@ -66,6 +66,8 @@ int host_finish(int status) {
     return status;
 }
 
+void host_alert(const std::string& text) { alert(text.c_str()); }
+
 void before_screens_alert_with(const Frontend* frontend) { alerting = frontend; }
 
 void before_screens_reset() {

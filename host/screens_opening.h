@@ -20,5 +20,7 @@ int host_finish(int status);
 // The frontend whose alert puts a failure in front of the person; start-up
 // names it, so that nothing here depends on how a frontend is picked. None:
 // nothing is shown.
+// Puts a line in front of the person through the frontend's alert.
+void host_alert(const std::string& text);
 void before_screens_alert_with(const Frontend* frontend);
 void before_screens_reset();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // kest-restore: carries out the restore script that kest-install wrote, as
 // DOS's COPY would, and with --remove-added removes what the data disk added.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,9 @@
 #include <string>
 
 #include "host/disk_image/mounted_image.h"
+#include "host/files/directories.h"
 #include "host/files/drives.h"
+#include "host/files/folder_lock.h"
 #include "host/files/program_name.h"
 #include "host/files/setting_text.h"
 #include "host/files/settings.h"
@@ -42,6 +45,24 @@ constexpr char USAGE[] =
 int usage_error(const std::string& why) {
     std::fprintf(stderr, "kest-restore: %s (see --help)\n", why.c_str());
     return 2;
+}
+
+void on_stop_signal(int number) { restore_stop_signal = number; }
+
+// A signal ends the run between two files, never in the middle of one.
+void install_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(number, &action, nullptr);
+        sigaddset(&stops, number);
+    }
+    // A signal blocked by whoever started us still stops the run.
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 // A data disk that is an image is read where it lies, below its own path;
@@ -97,6 +118,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kest-restore: %s: no such directory\n", install_path);
         return 1;
     }
+    // The folder as the file layer finds it, so that its paths are confined beneath it.
+    std::string located;
+    std::string refusal;
+    if (!host_locate(install_path, &located) || !claim_game_folder(located, &refusal)) {
+        std::fprintf(stderr, "%s\n",
+                     refusal.empty() ? ("kest-restore: " + located + " cannot be locked").c_str()
+                                     : refusal.c_str());
+        return 2;
+    }
+    install_stop_signals();
     DiskSource source;
     source.given = options.disk_dir;
     const int status = list ? list_installation(install_dir, &source) : run_restore(install_dir, options);

@@ -2,6 +2,7 @@
 #include "host/files/directories.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 
 #include "files/dos_path.h"
 #include "host/disk_image/mounted_image.h"
+#include "host/files/beneath.h"
+#include "host/files/drives.h"
 #include "host/files/faults.h"
 #include "host/files/paths.h"
 
@@ -56,7 +59,17 @@ bool host_list_directory(const std::string& path, std::vector<std::string>* name
 
 bool host_remove_directory(const std::string& path) {
     if (planned_failure(FAULT_REMOVE, path) != 0) return false;
-    return rmdir(path.c_str()) == 0;
+    Confined where;
+    if (!confine(path, drive_holding(path), true, &where)) return false;
+    std::string name;
+    const int parent = parent_confined(where, &name);
+    if (parent < 0) {
+        if (errno == EXDEV) say_leads_outside(path, where);
+        return false;
+    }
+    const bool removed = unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+    close(parent);
+    return removed;
 }
 
 bool host_locate(const char* path, std::string* out) {

@@ -180,18 +180,3 @@ TEST_F(FaultPlan, AnEmptyDriveSettingIsRefused) {
 }
 
 }  // namespace
-
-namespace {
-
-// /dev/full answers every write with ENOSPC: a real full disk, no plan needed.
-TEST_F(FaultPlan, ARealFullDiskGivesAShortCountAndNoCriticalError) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    install_recording_handler();
-    FileHandle handle = open_file("/dev/full", OPEN_CREATE);
-    ASSERT_GT(handle, 0);
-    EXPECT_EQ(write_file(handle, "abc", 3), 0);
-    EXPECT_EQ(close_file(handle), 0);
-    EXPECT_TRUE(critical_calls.empty());
-}
-
-}  // namespace

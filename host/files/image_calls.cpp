@@ -27,7 +27,7 @@ HostStatus image_stat(const HostPath& host) {
 }
 
 HostStatus image_open(const HostPath& host, OpenMode mode, FileHandle* handle) {
-    if (mode == OPEN_CREATE) return image_refuse_write(FAULT_CREATE, ACCESS_WRITE, host);
+    if (mode != OPEN_EXISTING) return image_refuse_write(FAULT_CREATE, ACCESS_WRITE, host);
     int32_t stream = -1;
     HostStatus status = run(FAULT_OPEN, ACCESS_OTHER, host.path, host.drive, [&] {
         const ImageNode* node = node_of(host);

@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 
 #include "files/platform_files.h"
 #include "host/disk_image/mounted_image.h"
+#include "host/files/beneath.h"
+#include "host/files/program_name.h"
 #include "host/files/call.h"
 #include "host/files/drives.h"
 #include "host/files/handles.h"
@@ -41,34 +45,111 @@ HostStatus volume_space(const std::string& path, const std::string& directory, i
 
 }  // namespace
 
+namespace {
+
+const char* kind_of(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "no regular file";
+}
+
+// A call that met a link leading out of its root says so.
+HostStatus confined_call(FaultOp op, HostAccess access, const HostPath& host, const Confined& where,
+                         const std::function<int()>& call) {
+    errno = 0;
+    const HostStatus status = run(op, access, host.path, host.drive, call);
+    if (!status.ok && errno == EXDEV && where.root_fd >= 0) say_leads_outside(host.path, where);
+    return status;
+}
+
+// Calls on a name in its directory, that directory opened beneath the root.
+template <typename Call>
+HostStatus in_parent(FaultOp op, HostAccess access, const HostPath& host, Call call) {
+    Confined where;
+    if (!confine(host.path, host.drive, true, &where)) return host_failure(errno, access, host.drive);
+    return confined_call(op, access, host, where, [&] {
+        std::string name;
+        const int parent = parent_confined(where, &name);
+        if (parent < 0) return -1;
+        const int result = call(parent, name.c_str());
+        const int saved = errno;
+        close(parent);
+        errno = saved;
+        return result;
+    });
+}
+
+}  // namespace
+
 HostStatus platform_stat(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
     if (host.in_image) return image_stat(host);
     struct stat info;
-    return run(FAULT_STAT, ACCESS_OTHER, host.path, host.drive, [&] { return stat(host.path.c_str(), &info); });
+    // A link that leads nowhere is still a name in its directory: whatever
+    // is done there next meets it, and does not take the place for empty.
+    return run(FAULT_STAT, ACCESS_OTHER, host.path, host.drive, [&] {
+        if (stat(host.path.c_str(), &info) == 0) return 0;
+        const int error = errno;
+        if (error == ENOENT && lstat(host.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return 0;
+        errno = error;
+        return -1;
+    });
 }
 
-// Reading opens read-only, so that sources on read-only media install; a
-// directory is no file to open.
+// Reading opens read-only, so that sources on read-only media install. Only
+// a regular file is opened: nothing blocks on a FIFO or reads a device, and a
+// file is emptied only once it is known to be one.
 HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
     if (host.in_image) return image_open(host, mode, handle);
-    bool create = mode == OPEN_CREATE;
+    const bool create = mode != OPEN_EXISTING;
+    Confined where;
+    if (!confine(host.path, host.drive, create, &where)) return host_failure(errno, ACCESS_OTHER, host.drive);
     int fd = -1;
-    HostStatus status = run(create ? FAULT_CREATE : FAULT_OPEN, create ? ACCESS_WRITE : ACCESS_OTHER, host.path,
-                            host.drive, [&] {
-                                int flags = create ? O_RDWR | O_CREAT | O_TRUNC : O_RDONLY;
-                                fd = open(host.path.c_str(), flags | O_CLOEXEC, 0666);
-                                return fd;
-                            });
-    if (!status.ok) return status;
+    HostStatus status = confined_call(create ? FAULT_CREATE : FAULT_OPEN, create ? ACCESS_WRITE : ACCESS_OTHER,
+                                      host, where, [&] {
+                                          int flags = O_RDONLY;
+                                          if (mode == OPEN_CREATE) flags = O_RDWR | O_CREAT;
+                                          if (mode == OPEN_CREATE_NEW)
+                                              flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+                                          fd = open_confined(where, flags | O_NONBLOCK | O_NOCTTY, 0666);
+                                          return fd;
+                                      });
+    if (!status.ok) {
+        // A socket cannot be opened at all (ENXIO, which would read as a
+        // drive that is not ready): say what is there instead.
+        const int error = errno;
+        const int there = open_confined(where, O_PATH | O_NOFOLLOW, 0);
+        struct stat info;
+        const bool special = there >= 0 && fstat(there, &info) == 0 && !S_ISREG(info.st_mode) &&
+                             !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode);
+        if (there >= 0) close(there);
+        if (!special || error == 0) return status;
+        std::fprintf(stderr, "%s: %s is %s, not a regular file: it is not %s\n", program_name(), host.path.c_str(),
+                     kind_of(info.st_mode), create ? "written" : "read");
+        return host_failure(EINVAL, ACCESS_OTHER, host.drive);
+    }
     struct stat info;
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         close(fd);
         return host_failure(EISDIR, ACCESS_OTHER, host.drive);
     }
+    if (!S_ISREG(info.st_mode)) {
+        close(fd);
+        std::fprintf(stderr, "%s: %s is %s, not a regular file: it is not %s\n", program_name(), host.path.c_str(),
+                     kind_of(info.st_mode), create ? "written" : "read");
+        return host_failure(EINVAL, ACCESS_OTHER, host.drive);
+    }
+    if (mode == OPEN_CREATE && info.st_size != 0 && ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        close(fd);
+        return host_failure(error, ACCESS_WRITE, host.drive);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *handle = add_handle(fd, host.path, host.drive);
     if (*handle < 0) {
         close(fd);
@@ -81,7 +162,8 @@ HostStatus platform_make_directory(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
     if (host.in_image) return image_refuse_write(FAULT_MKDIR, ACCESS_WRITE, host);
-    return run(FAULT_MKDIR, ACCESS_WRITE, host.path, host.drive, [&] { return mkdir(host.path.c_str(), 0777); });
+    return in_parent(FAULT_MKDIR, ACCESS_WRITE, host,
+                     [](int parent, const char* name) { return mkdirat(parent, name, 0777); });
 }
 
 HostStatus platform_change_directory(const FilePath& path, FilePath* now) {
@@ -104,21 +186,36 @@ HostStatus platform_change_directory(const FilePath& path, FilePath* now) {
     return status;
 }
 
-// The fault plan sees the source path; the target is replaced.
+// The fault plan sees the source path; the target is replaced. Both stay
+// beneath their roots.
 HostStatus platform_rename(const FilePath& from, const FilePath& to) {
     HostPath source;
     HostPath target;
     if (!resolve_path(from, &source) || !resolve_path(to, &target)) return missing();
     if (source.in_image || target.in_image) return image_refuse_write(FAULT_RENAME, ACCESS_WRITE, source);
-    return run(FAULT_RENAME, ACCESS_WRITE, source.path, source.drive,
-               [&] { return rename(source.path.c_str(), target.path.c_str()); });
+    Confined into;
+    if (!confine(target.path, target.drive, true, &into)) return host_failure(errno, ACCESS_WRITE, target.drive);
+    std::string target_name;
+    const int target_parent = parent_confined(into, &target_name);
+    if (target_parent < 0) {
+        const int error = errno;
+        if (error == EXDEV) say_leads_outside(target.path, into);
+        return host_failure(error, ACCESS_WRITE, target.drive);
+    }
+    const HostStatus status = in_parent(FAULT_RENAME, ACCESS_WRITE, source, [&](int parent, const char* name) {
+        return renameat(parent, name, target_parent, target_name.c_str());
+    });
+    close(target_parent);
+    return status;
 }
 
+// A link is removed itself, never what it leads to.
 HostStatus platform_delete(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
     if (host.in_image) return image_refuse_write(FAULT_REMOVE, ACCESS_OTHER, host);
-    return run(FAULT_REMOVE, ACCESS_OTHER, host.path, host.drive, [&] { return unlink(host.path.c_str()); });
+    return in_parent(FAULT_REMOVE, ACCESS_OTHER, host,
+                     [](int parent, const char* name) { return unlinkat(parent, name, 0); });
 }
 
 HostStatus platform_drive_space(int8_t drive, uint64_t* free_bytes, uint64_t* total_bytes) {

@@ -37,7 +37,8 @@ struct Keeper {
     std::vector<std::string> touched;          // destinations this process began to write, in order
     std::map<std::string, FileSum> installed;  // the last sums the record holds
     std::map<std::string, FileSum> saved;
-    bool given_up = false;  // a failure was reported: nothing more this run
+    std::set<std::string> added_before;  // named as added by the record an earlier run left
+    bool given_up = false;               // a failure was reported: nothing more this run
 };
 
 Keeper keeper;
@@ -50,7 +51,12 @@ void give_up(const std::string& why) {
         why.c_str());
 }
 
-std::string failed(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string special;  // what the record's path turned out to be, when no regular file
+
+std::string failed(const std::string& what) {
+    if (!special.empty()) return what + " is " + special + ", not a regular file";
+    return what + ": " + std::strerror(errno);
+}
 
 // Makes every missing directory of `path`, for this user alone.
 bool make_directories(const std::string& path) {
@@ -63,10 +69,29 @@ bool make_directories(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The record is only ever a regular file of its own: never a link's target,
+// nor a FIFO or device to block on.
+int open_record_file(int flags) {
+    const int fd = open(keeper.file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    special.clear();
+    if (fd < 0) {
+        if (errno == ELOOP) special = "a symbolic link";
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        special = S_ISFIFO(info.st_mode) ? "a FIFO" : S_ISDIR(info.st_mode) ? "a directory" : "a device or socket";
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 // One write and one flush; the header goes first into a new record.
 bool append(std::string text) {
     if (!keeper.file_started) text = record_header(keeper.host_dir) + text;
-    const int fd = open(keeper.file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = open_record_file(O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return false;
     size_t done = 0;
     while (done < text.size()) {
@@ -123,9 +148,9 @@ bool open_record(const char* install_dir) {
         return false;
     }
     keeper.file = directory + "/" + record_file_name(keeper.host_dir);
-    std::FILE* in = std::fopen(keeper.file.c_str(), "rb");
-    if (in == nullptr) {
-        if (errno != ENOENT) {
+    const int in = open_record_file(O_RDONLY);
+    if (in < 0) {
+        if (errno != ENOENT || !special.empty()) {
             give_up(failed(keeper.file));
             return false;
         }
@@ -134,10 +159,11 @@ bool open_record(const char* install_dir) {
     keeper.file_started = true;
     std::vector<uint8_t> text;
     uint8_t block[4096];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.insert(text.end(), block, block + got);
-    const bool read_ok = !std::ferror(in);
-    std::fclose(in);  // NOLINT(cert-err33-c): read only, nothing to lose
+    ssize_t got;
+    while ((got = read(in, block, sizeof block)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0) text.insert(text.end(), block, block + got);
+    const bool read_ok = got == 0;
+    close(in);
     Record record;
     if (!read_ok) {
         give_up(failed(keeper.file));
@@ -156,6 +182,7 @@ bool open_record(const char* install_dir) {
     for (const auto& [name, added] : record.added) {
         keeper.noted.insert(name);
         if (!added) keeper.existed.insert(name);
+        if (added) keeper.added_before.insert(name);
     }
     keeper.installed = record.installed;
     keeper.saved = record.saved;
@@ -237,6 +264,11 @@ void host_record_finish() {
     }
     if (lines.empty()) return;
     if (!append(lines)) give_up(failed(keeper.file));
+}
+
+bool platform_added_earlier(const char* install_dir, const char* name) {
+    if (keeper.install_dir != install_dir && !open_record(install_dir)) return false;
+    return keeper.added_before.contains(name);
 }
 
 void host_record_reset() { keeper = {}; }

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/restore/removal_plan.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <set>
 
 #include "engine/install_record.h"
@@ -29,12 +32,24 @@ std::string trimmed(const char* text) {
 void read_record(const std::string& install_dir, RemovalPlan* plan) {
     plan->record_path = record_path_of(install_dir, &plan->record_problem);
     if (plan->record_path.empty()) return;
-    std::ifstream in(plan->record_path, std::ios::binary);
-    if (!in) {
-        plan->record_problem = "there is no record of this directory (" + plan->record_path + ")";
+    // Only a regular file of its own is read: never through a link, never a
+    // FIFO to block on.
+    const int fd = open(plan->record_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool other = fd >= 0 || errno == ELOOP;
+        if (fd >= 0) close(fd);
+        plan->record_state = other ? RECORD_DAMAGED : RECORD_MISSING;
+        plan->record_problem = other ? "the record " + plan->record_path + " is no regular file"
+                                     : "there is no record of this directory (" + plan->record_path + ")";
         return;
     }
-    const std::vector<uint8_t> text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> text;
+    uint8_t block[4096];
+    ssize_t got;
+    while ((got = read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0) text.insert(text.end(), block, block + got);
+    close(fd);
     std::string problem;
     if (!parse_record(text, &plan->record, &problem)) {
         plan->record_state = RECORD_DAMAGED;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/restore/restore_run.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -18,6 +19,12 @@ namespace {
 constexpr const char* SCRIPT_NAME = "restkes.bat";
 constexpr const char* BACKUP_DIR = "BACK_KES";
 constexpr const char* INSTALLER_TEMPORARY = "BACKUP.TMP";
+constexpr const char* INSTALLER_SCRIPT_TEMPORARY = "new-restkes.bat";
+// What the script holds once every original is back and the rest is being
+// removed: a run started again finishes the removal instead of looking for
+// backups that are gone. DOS passes over it.
+constexpr const char* FINISHING_SCRIPT =
+    "REM kest-restore: every original is back; what is left of the installation is being removed\r\n";
 
 struct Run {
     const std::string& dir;
@@ -45,9 +52,10 @@ struct Run {
         }
     }
     std::string would(const char* verb) const { return options.dry_run ? std::string("would ") + verb : verb; }
+    bool stopped() const { return restore_stop_signal != 0; }
 };
 
-bool read_script(Run& run, RestoreScript* script, std::string* script_path) {
+bool read_script(Run& run, RestoreScript* script, std::string* script_path, bool* finishing) {
     std::vector<uint8_t> bytes;
     if (!host_locate((run.dir + "/" + SCRIPT_NAME).c_str(), script_path) || host_kind(*script_path) != HOST_FILE) {
         run.failure("there is no restore script " + std::string(SCRIPT_NAME) + " in " + run.dir);
@@ -61,6 +69,7 @@ bool read_script(Run& run, RestoreScript* script, std::string* script_path) {
         }
     }
     *script = read_restore_script(bytes);
+    *finishing = std::string(bytes.begin(), bytes.end()) == FINISHING_SCRIPT;
     return true;
 }
 
@@ -70,6 +79,7 @@ void carry_out(Run& run, const RestorePlan& plan, std::set<std::string>* sources
         run.say(std::string(SCRIPT_NAME) + " line " + std::to_string(note.line) + ": " + note.why);
     for (const PlannedCopy& copy : plan.copies) {
         sources->insert(copy.from);
+        if (run.stopped()) return;
         if (run.options.dry_run) {
             run.say("would restore " + run.shown(copy.to) + " from " + run.shown(copy.from));
             ++run.restored;
@@ -100,6 +110,7 @@ void remove_added(Run& run, const RemovalPlan& removal) {
     for (const std::string& kept : removal.kept) run.say(run.would("keep") + " " + kept);
     if (!removal.kept.empty()) run.stay_reasons.push_back("added files were kept");
     for (const std::string& path : removal.files) {
+        if (run.stopped()) return;
         if (run.options.dry_run) {
             run.say("would remove " + run.shown(path));
             ++run.removed;
@@ -112,6 +123,7 @@ void remove_added(Run& run, const RemovalPlan& removal) {
         }
     }
     for (const std::string& path : removal.directories) {
+        if (run.stopped()) return;
         std::vector<std::string> names;
         const bool empty = host_list_directory(path, &names) && names.empty();
         if (!empty) {
@@ -128,7 +140,32 @@ void remove_added(Run& run, const RemovalPlan& removal) {
     }
 }
 
-// The installer's own things go last, once the game is as it was before.
+// The installer's own things go last, once the game is as it was before:
+// the script first says so, then BACK_KES and the record go, and the script
+// last, so that a run stopped at any point is finished by the next one.
+bool finish_removal(Run& run, const RemovalPlan& removal, const std::string& script_path,
+                    const std::string& backups, const std::vector<std::string>& names) {
+    std::string why;
+    const std::string finishing = FINISHING_SCRIPT;
+    if (!script_path.empty() && host_kind(script_path) == HOST_FILE &&
+        !safe_write({reinterpret_cast<const uint8_t*>(finishing.data()), finishing.size()}, script_path, &why)) {
+        run.failure(run.shown(script_path) + " cannot be written: " + why);
+        return false;
+    }
+    bool gone = true;
+    for (const std::string& name : names) gone = delete_file((backups + "/" + name).c_str()) == 0 && gone;
+    gone = (backups.empty() || host_kind(backups) != HOST_DIRECTORY || host_remove_directory(backups)) && gone;
+    if (!gone || run.stopped()) return gone;
+    if (removal.record_state != RECORD_MISSING) gone = std::remove(removal.record_path.c_str()) == 0;
+    std::string leftover;
+    if (host_locate((run.dir + "/" + INSTALLER_SCRIPT_TEMPORARY).c_str(), &leftover) &&
+        host_kind(leftover) == HOST_FILE)
+        delete_file(leftover.c_str());
+    if (!script_path.empty() && host_kind(script_path) == HOST_FILE)
+        gone = delete_file(script_path.c_str()) == 0 && gone;
+    return gone;
+}
+
 void clean_up(Run& run, const RemovalPlan& removal, const std::string& script_path,
               const std::set<std::string>& sources) {
     std::string backups;
@@ -168,11 +205,7 @@ void clean_up(Run& run, const RemovalPlan& removal, const std::string& script_pa
                 " and the record: the directory is then as it was before the first installation");
         return;
     }
-    bool gone = delete_file(script_path.c_str()) == 0;
-    for (const std::string& name : names) gone = delete_file((backups + "/" + name).c_str()) == 0 && gone;
-    gone = (!found || host_remove_directory(backups)) && gone;
-    gone = std::remove(removal.record_path.c_str()) == 0 && gone;
-    if (!gone) {
+    if (!finish_removal(run, removal, script_path, backups, names)) {
         run.failure("not all of " + std::string(BACKUP_DIR) + ", " + SCRIPT_NAME +
                     " and the record could be removed");
         return;
@@ -181,21 +214,59 @@ void clean_up(Run& run, const RemovalPlan& removal, const std::string& script_pa
             " and the record: the directory is as it was before the first installation");
 }
 
+bool backups_exist(const Run& run) {
+    std::string backups;
+    return host_locate((run.dir + "/" + BACKUP_DIR).c_str(), &backups) && host_kind(backups) == HOST_DIRECTORY;
+}
+
+// A run stopped while it removed what was left: the originals are back and
+// the added files gone, so only the rest is removed.
+void finish_earlier_run(Run& run, const std::string& script_path) {
+    run.say("an earlier kest-restore put every original back: " + run.would("remove") + " what is left of " +
+            BACKUP_DIR + ", " + SCRIPT_NAME + " and the record");
+    if (run.options.dry_run) return;
+    RemovalPlan removal;
+    std::string problem;
+    removal.record_path = record_path_of(run.dir, &problem);
+    removal.record_state = !removal.record_path.empty() && host_kind(removal.record_path) == HOST_FILE
+                               ? RECORD_USABLE
+                               : RECORD_MISSING;
+    std::string backups;
+    std::vector<std::string> names;
+    if (host_locate((run.dir + "/" + BACKUP_DIR).c_str(), &backups) && host_kind(backups) == HOST_DIRECTORY)
+        host_list_directory(backups, &names);
+    if (!finish_removal(run, removal, script_path, backups, names))
+        run.failure("not all of " + std::string(BACKUP_DIR) + ", " + SCRIPT_NAME +
+                    " and the record could be removed");
+}
+
 }  // namespace
+
+volatile sig_atomic_t restore_stop_signal = 0;
 
 int run_restore(const std::string& install_dir, const RestoreOptions& options) {
     Run run{install_dir, options, 0, 0, 0, {}};
     RestoreScript script;
     std::string script_path;
     RestorePlan plan;
-    if (read_script(run, &script, &script_path)) {
+    bool finishing = false;
+    const bool script_read = read_script(run, &script, &script_path, &finishing);
+    if (script_read) {
         plan = plan_restore(install_dir, script);
     } else {
         run.stay_reasons.push_back("there is no restore script");
     }
     std::set<std::string> sources;
     carry_out(run, plan, &sources);
-    if (options.remove_added) {
+    // Without every original back, removing the data disk's files would leave
+    // a game that is neither installed nor as it was.
+    const bool originals_back = script_read ? run.failed == 0 && plan.failures.empty() : !backups_exist(run);
+    if (options.remove_added && !run.stopped() && finishing) {
+        finish_earlier_run(run, script_path);
+    } else if (options.remove_added && !run.stopped() && !originals_back) {
+        run.say(std::string("nothing is removed: not every original was restored; ") + BACKUP_DIR + ", " +
+                SCRIPT_NAME + " and the record stay");
+    } else if (options.remove_added && !run.stopped()) {
         DiskSource disk;
         disk.given = options.disk_dir;
         const RemovalPlan removal = plan_removal(install_dir, &disk, plan.copies);
@@ -203,7 +274,15 @@ int run_restore(const std::string& install_dir, const RestoreOptions& options) {
             run.failure("--remove-added needs the data disk for what the record holds no checksum of: " +
                         removal.no_disk);
         remove_added(run, removal);
-        clean_up(run, removal, script_path, sources);
+        if (!run.stopped()) clean_up(run, removal, script_path, sources);
+    }
+    if (run.stopped()) {
+        const int signal = restore_stop_signal;
+        std::fprintf(stderr,
+                     "kest-restore: stopped by signal %d after the file in progress: every file is as it was or "
+                     "done; run kest-restore again to finish\n",
+                     signal);
+        return 128 + signal;
     }
     std::string summary = (options.dry_run ? "kest-restore: would restore " : "kest-restore: restored ") +
                           std::to_string(run.restored) + ", failed " + std::to_string(run.failed);

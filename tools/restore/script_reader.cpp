@@ -16,17 +16,25 @@ bool same_word(const std::string& a, const char* b) {
     return i == a.size() && b[i] == '\0';
 }
 
-std::vector<std::string> words_of(const std::string& text) {
-    std::vector<std::string> words;
+// A word in double quotes, as COPY takes a path with blanks, is one word
+// without its quotes; false for a quote left open.
+bool words_of(const std::string& text, std::vector<std::string>* words) {
     size_t at = 0;
     while (at < text.size()) {
         while (at < text.size() && is_blank(text[at])) ++at;
+        if (at < text.size() && text[at] == '"') {
+            const size_t close = text.find('"', at + 1);
+            if (close == std::string::npos) return false;
+            words->push_back(text.substr(at + 1, close - at - 1));
+            at = close + 1;
+            continue;
+        }
         size_t end = at;
         while (end < text.size() && !is_blank(text[end])) ++end;
-        if (end > at) words.push_back(text.substr(at, end - at));
+        if (end > at) words->push_back(text.substr(at, end - at));
         at = end;
     }
-    return words;
+    return true;
 }
 
 // "/B", "/v", "/-Y": a switch, not a host path.
@@ -52,7 +60,8 @@ std::string read_line(const std::string& raw, CopyLine* copy) {
     std::string text = raw;
     while (!text.empty() && is_blank(text.front())) text.erase(0, 1);
     if (!text.empty() && text.front() == '@') text.erase(0, 1);
-    std::vector<std::string> words = words_of(text);
+    std::vector<std::string> words;
+    if (!words_of(text, &words)) return "leaves a quote open";
     if (words.empty()) return "";
     if (same_word(words[0], "REM") || words[0].starts_with("::")) return "";
     if (!same_word(words[0], "COPY")) return "not a COPY line";
