@@ -33,7 +33,7 @@ void note_run_destinations() {
     static DestinationName names[MANIFEST_ENTRY_COUNT];
     uint16_t count = 0;
     for (uint16_t i = 0; i < MANIFEST_ENTRY_COUNT; ++i) {
-        if (i == ENGLISH_ONLY_FIRST && current_language == LANGUAGE_FRENCH) i = FRENCH_ONLY_FIRST;
+        i = entry_in_language(i, current_language);
         if (is_end_marker(InstallManifest[i])) break;
         destination_name(InstallManifest[i], names[count]);
         ++count;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/entry_names.h"
 #include "engine/manifest.h"
 #include "host/install_place.h"
 #include "host/run_report.h"
@@ -31,7 +32,7 @@ Account account;
 uint16_t entries_in_run() {
     uint16_t count = 0;
     for (uint16_t i = 0; i < MANIFEST_ENTRY_COUNT && !is_end_marker(InstallManifest[i]); ++i) {
-        if (i == ENGLISH_ONLY_FIRST && current_language == LANGUAGE_FRENCH) i = FRENCH_ONLY_FIRST;
+        i = entry_in_language(i, current_language);
         if (is_end_marker(InstallManifest[i])) break;
         ++count;
     }
@@ -80,10 +81,7 @@ void run_account_step_ended(uint8_t state_before) {
         return;
     const auto index = static_cast<uint16_t>(entry_index - 1);
     char name[INSTALL_DIR_SIZE] = {};
-    const std::string source = source_text(InstallManifest[index]);
-    source.copy(name, sizeof name - 1);
-    to_backslashes(name);
-    entry_display_name(name, InstallManifest[index]);
+    entry_shown_name(index, name);
     std::string shown = name;
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
     ++account.installed;

@@ -8,6 +8,7 @@
 
 #include "state/installer_state.h"
 #include "control/language_screen.h"
+#include "engine/entry_names.h"
 #include "engine/manifest.h"
 #include "host/batch/progress.h"
 #include "host/run_account.h"
@@ -101,7 +102,17 @@ int exit_status(int installer_status) {
 }  // namespace
 
 const Frontend BATCH_FRONTEND = {
-    "batch",         start,           stop,     reset,         step_begun,         step_ended,
-    frame_presented, before_key_test, wait_key, pointer_moved, video_mode_changed, exit_status,
-    alert,
+    .name = "batch",
+    .start = start,
+    .stop = stop,
+    .reset = reset,
+    .step_begun = step_begun,
+    .step_ended = step_ended,
+    .frame_presented = frame_presented,
+    .before_key_test = before_key_test,
+    .wait_key = wait_key,
+    .pointer_moved = pointer_moved,
+    .video_mode_changed = video_mode_changed,
+    .exit_status = exit_status,
+    .alert = alert,
 };

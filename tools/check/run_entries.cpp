@@ -4,20 +4,19 @@
 #include <cstring>
 
 #include "state/installer_state.h"
+#include "engine/entry_names.h"
 #include "engine/install_record.h"
 
 std::vector<RunEntry> run_entries(bool french) {
     std::vector<RunEntry> out;
     for (uint16_t i = 0; i < MANIFEST_ENTRY_COUNT; ++i) {
-        if (i == ENGLISH_ONLY_FIRST && french) i = FRENCH_ONLY_FIRST;
+        i = entry_in_language(i, french ? LANGUAGE_FRENCH : LANGUAGE_ENGLISH);
         const InstallEntry& entry = InstallManifest[i];
         if (is_end_marker(entry)) break;
         char destination[64];
         destination_name(entry, destination);
         char shown[INSTALL_DIR_SIZE] = {};
-        std::strncpy(shown, entry.source_path, std::min(sizeof entry.source_path, sizeof shown - 1));
-        to_backslashes(shown);
-        entry_display_name(shown, entry);
+        entry_shown_name(i, shown);
         out.push_back({&entry, destination, trimmed_text(shown)});
     }
     return out;
