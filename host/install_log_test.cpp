@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/install_log.h"
 
-#include "tools/restore/restore_fixture.h"
+#include "testing/restore_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "rnc/rnc_pack.h"
 #include "tools/check/disk_check.h"
-#include "tools/restore/restore_fixture.h"
+#include "testing/restore_fixture.h"
 
 namespace {
 

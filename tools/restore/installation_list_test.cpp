@@ -4,7 +4,7 @@
 #include <fstream>
 #include <regex>
 
-#include "tools/restore/restore_fixture.h"
+#include "testing/restore_fixture.h"
 
 namespace {
 
