@@ -45,19 +45,6 @@ void build_paths(const InstallEntry& entry, BackupPaths* paths) {
     append_text(paths->temporary, BACKUP_TEMPORARY);
 }
 
-// Whether the script's first line, "COPY ...\BACK_KES\*.DAT ...\DATA", brings
-// the saved file back; the file layer drops the name's trailing blanks.
-bool restored_by_wildcard(const InstallEntry& entry) {
-    if (std::strcmp(entry.dest_dir, "DATA") != 0) return false;
-    const char* name = entry_file_name(entry.source_path);
-    size_t length = std::strlen(name);
-    while (length > 0 && name[length - 1] == ' ') --length;
-    if (length < 4) return false;
-    const char* suffix = name + length - 4;
-    return suffix[0] == '.' && (suffix[1] == 'D' || suffix[1] == 'd') && (suffix[2] == 'A' || suffix[2] == 'a') &&
-           (suffix[3] == 'T' || suffix[3] == 't');
-}
-
 // Copies the open original into the open temporary file and flushes it.
 bool copy_into(FileHandle original, FileHandle temporary) {
     for (;;) {
@@ -157,6 +144,17 @@ bool readable(const char* path) {
 }
 
 }  // namespace
+
+bool restored_by_wildcard(const InstallEntry& entry) {
+    if (std::strcmp(entry.dest_dir, "DATA") != 0) return false;
+    const char* name = entry_file_name(entry.source_path);
+    size_t length = std::strlen(name);
+    while (length > 0 && name[length - 1] == ' ') --length;
+    if (length < 4) return false;
+    const char* suffix = name + length - 4;
+    return suffix[0] == '.' && (suffix[1] == 'D' || suffix[1] == 'd') && (suffix[2] == 'A' || suffix[2] == 'a') &&
+           (suffix[3] == 'T' || suffix[3] == 't');
+}
 
 bool backup_original(const InstallEntry& entry, bool present) {
     if (!backup_enabled) return true;

@@ -19,3 +19,7 @@ constexpr const char* BACKUP_TEMPORARY = "BACKUP.TMP";
 // under the backup name. A saved file the script's first line does not bring
 // back gets a line of its own.
 bool backup_original(const InstallEntry& entry, bool present);
+
+// Whether the script's first line, "COPY ...\BACK_KES\*.DAT ...\DATA", brings
+// the entry's saved file back; the file layer drops the name's trailing blanks.
+bool restored_by_wildcard(const InstallEntry& entry);

@@ -37,6 +37,7 @@ void install_next_entry() {
         install_complete = 1;
         return;
     }
+    if (entry_index == 0) note_run_destinations();
     if (is_directory_entry(entry)) {
         install_directory_entry();
         return;

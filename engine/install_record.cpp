@@ -29,6 +29,18 @@ void note_destination(const InstallEntry& entry, bool existed) {
     platform_note_destination(install_dir, name, existed);
 }
 
+void note_run_destinations() {
+    static DestinationName names[MANIFEST_ENTRY_COUNT];
+    uint16_t count = 0;
+    for (uint16_t i = 0; i < MANIFEST_ENTRY_COUNT; ++i) {
+        i = entry_in_language(i, current_language);
+        if (is_end_marker(InstallManifest[i])) break;
+        destination_name(InstallManifest[i], names[count]);
+        ++count;
+    }
+    platform_note_run(install_dir, std::span<const DestinationName>(names, count));
+}
+
 bool added_by_earlier_run(const InstallEntry& entry) {
     char name[64];
     destination_name(entry, name);

@@ -13,5 +13,10 @@ void destination_name(const InstallEntry& entry, std::span<char> out);
 // Notes whether the entry's destination exists, before it is written.
 void note_destination(const InstallEntry& entry, bool existed);
 
+// Notes every destination of a run in the chosen language (the entries before
+// the English-only block, then the English ones or the French ones), before
+// the first is written.
+void note_run_destinations();
+
 // Whether the record of an earlier run names the entry's destination as added.
 bool added_by_earlier_run(const InstallEntry& entry);

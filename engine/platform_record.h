@@ -3,12 +3,23 @@
 // manifest was there before the data disk was first installed in a directory.
 // Implemented in host/.
 #pragma once
+#include <cstdint>
+#include <span>
+
+// A destination's name below the install directory, NUL-terminated.
+using DestinationName = char[64];
 
 // Called before the destination is written. `name` is the destination below
 // the install directory ("DATA\MISS39.DAT", "SAVE2"). The first answer for a
 // name in a directory is kept across runs: a later run never changes it. The
 // host deals with a failure to keep it itself; the installation goes on.
 void platform_note_destination(const char* install_dir, const char* name, bool existed);
+
+// Called once at the start of a run, before its first destination is
+// touched, with every destination the run will write: the host notes whether
+// each is there now, all at once. The per-destination call above still comes
+// for each of them.
+void platform_note_run(const char* install_dir, std::span<const DestinationName> names);
 
 // Whether the record an earlier run left names the destination as added by
 // the data disk: what lies there now is the data disk's, whole or half

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The reader of the installer's record of added files on any bytes. A record
-// it takes, written out again line by line as the installer writes it, reads
-// back the same; the file name made from its directory is one plain name.
+// it takes, written out again line by line as the installer writes it (the
+// sums too), reads back the same; the file name made from its directory is one plain name.
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -43,8 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!record_can_hold(name)) std::abort();
         again += record_line(name, added);
     }
+    for (const auto& [name, sum] : record.installed) {
+        if (!record.added.contains(name) || !is_sha256_text(sum.sha256)) std::abort();
+        again += record_sum_line("installed", name, sum);
+    }
+    for (const auto& [name, sum] : record.saved) {
+        if (!record.added.contains(name) || !is_sha256_text(sum.sha256)) std::abort();
+        again += record_sum_line("saved", name, sum);
+    }
     Record reread;
     if (!parse_record(bytes_of(again), &reread, &problem)) std::abort();
-    if (reread.dir != record.dir || reread.added != record.added) std::abort();
+    if (reread.dir != record.dir || reread.added != record.added || reread.installed != record.installed ||
+        reread.saved != record.saved)
+        std::abort();
     return 0;
 }

@@ -197,6 +197,11 @@ void record_seeds() {
     seed_text("install_record", "twice", "kest-install record 1\ndir /x\nadded A\nexisted A\n");
     seed_text("install_record", "cut", "kest-install record 1\ndir /home/me/dos/KEST\nadded DATA\\MI");
     seed_text("install_record", "other", "kest-install record 2\ndir relative\nremoved X\n");
+    const std::string sum(64, 'c');
+    seed_text("install_record", "sums",
+              "kest-install record 2\ndir /home/me/dos/KEST\nadded DATA\\MISS39.DAT\nexisted MAIN.EXE\n"
+              "installed 2048 " +
+                  sum + " DATA\\MISS39.DAT\ninstalled 5 " + sum + " MAIN.EXE\nsaved 4 " + sum + " MAIN.EXE\n");
 }
 
 // ---- disk images, made with the tools people make them with

@@ -16,11 +16,13 @@ namespace {
 enum OptionMeaning : uint8_t {
     OPTION_ANSWERED,    // --help and --version: answered before the command line is read
     OPTION_NO_BACKUPS,  // the DOS switch N
+    OPTION_VERIFY,
+    OPTION_DRY_RUN,
 };
 
 struct LinuxOption {
-    const char* short_name;
-    const char* long_name;  // nullptr: none
+    const char* short_name;  // nullptr: none
+    const char* long_name;   // nullptr: none
     OptionMeaning meaning;
 };
 
@@ -28,9 +30,9 @@ struct LinuxOption {
 // that checks or lists without installing takes its place here, as its own
 // meaning.
 constexpr LinuxOption OPTIONS[] = {
-    {"-N", nullptr, OPTION_NO_BACKUPS},
-    {"-h", "--help", OPTION_ANSWERED},
-    {"-V", "--version", OPTION_ANSWERED},
+    {"-N", nullptr, OPTION_NO_BACKUPS},     {"-h", "--help", OPTION_ANSWERED},
+    {"-V", "--version", OPTION_ANSWERED},   {nullptr, "--verify", OPTION_VERIFY},
+    {nullptr, "--dry-run", OPTION_DRY_RUN},
 };
 
 // "-N, -h or --help, -V or --version"
@@ -38,8 +40,9 @@ std::string options_listed() {
     std::string out;
     for (const LinuxOption& option : OPTIONS) {
         if (!out.empty()) out += ", ";
-        out += option.short_name;
-        if (option.long_name != nullptr) out += std::string(" or ") + option.long_name;
+        if (option.short_name != nullptr) out += option.short_name;
+        if (option.short_name != nullptr && option.long_name != nullptr) out += " or ";
+        if (option.long_name != nullptr) out += option.long_name;
     }
     return out;
 }
@@ -48,7 +51,7 @@ const LinuxOption* option_named(const char* word) {
     // The DOS switch in either case, as "/n" is one.
     if (std::strcmp(word, "-n") == 0) word = "-N";
     for (const LinuxOption& option : OPTIONS)
-        if (std::strcmp(option.short_name, word) == 0 ||
+        if ((option.short_name != nullptr && std::strcmp(option.short_name, word) == 0) ||
             (option.long_name != nullptr && std::strcmp(option.long_name, word) == 0))
             return &option;
     return nullptr;
@@ -86,6 +89,8 @@ int read_word(char* word, InstallArguments* out) {
         const LinuxOption* option = option_named(word);
         if (option == nullptr) return refuse(word, "unknown option");
         if (option->meaning == OPTION_NO_BACKUPS) out->switch_words.push_back(word);
+        if (option->meaning == OPTION_VERIFY) out->verify = true;
+        if (option->meaning == OPTION_DRY_RUN) out->dry_run = true;
         return 0;
     }
     // A word that names nothing is no disk; what the name does name is
@@ -102,5 +107,6 @@ int host_read_arguments(int argc, char** argv, InstallArguments* out) {
     out->switch_words.push_back(argv[0]);
     for (int i = 1; i < argc; ++i)
         if (int refused = read_word(argv[i], out)) return refused;
+    if (out->verify && out->dry_run) return refuse("--dry-run", "goes not with --verify; give one");
     return 0;
 }

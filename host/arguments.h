@@ -8,6 +8,8 @@
 struct InstallArguments {
     const char* disk = nullptr;       // the DISK argument, or none
     std::vector<char*> switch_words;  // the program's name and the words the DOS switch rule reads
+    bool verify = false;              // --verify: the data disk (and an installed game) checked
+    bool dry_run = false;             // --dry-run: what a batch installation would do, nothing written
 };
 
 // 0, or 2 after one line on stderr that names the refused word (and, for an

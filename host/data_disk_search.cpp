@@ -68,22 +68,6 @@ std::string user_name() {
     return "";
 }
 
-// The roots searched: KEST_MEDIA_ROOTS (colon-separated; a setting for tests,
-// which must not depend on what the machine has mounted) or the usual ones.
-std::vector<std::string> searched_roots() {
-    const char* test_roots = std::getenv("KEST_MEDIA_ROOTS");
-    if (test_roots == nullptr) return media_roots();
-    std::vector<std::string> roots;
-    std::string list = test_roots;
-    for (size_t at = 0; at <= list.size();) {
-        size_t end = list.find(':', at);
-        if (end == std::string::npos) end = list.size();
-        if (end > at) roots.push_back(list.substr(at, end - at));
-        at = end + 1;
-    }
-    return roots;
-}
-
 std::string listed(const std::vector<std::string>& items, const char* last_joint) {
     std::string out;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -224,6 +208,20 @@ std::vector<std::string> media_roots() {
     return roots;
 }
 
+std::vector<std::string> searched_media_roots() {
+    const char* test_roots = std::getenv("KEST_MEDIA_ROOTS");
+    if (test_roots == nullptr) return media_roots();
+    std::vector<std::string> roots;
+    std::string list = test_roots;
+    for (size_t at = 0; at <= list.size();) {
+        size_t end = list.find(':', at);
+        if (end == std::string::npos) end = list.size();
+        if (end > at) roots.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return roots;
+}
+
 int enter_named_data_disk(const std::string& path, DiskNaming naming) {
     if (path.empty()) return refuse_named(path, naming, "no directory given");
     const std::string dir = home_expanded(path);
@@ -249,7 +247,7 @@ int host_enter_data_disk(const char* disk_argument) {
     // unless it holds the installer's files too.
     const std::string here_lacks = data_disk_lack(".");
     if (here_lacks.empty()) return 0;
-    const std::vector<std::string> roots = searched_roots();
+    const std::vector<std::string> roots = searched_media_roots();
     std::vector<std::string> found = data_disk_candidates(roots);
     const std::vector<DosboxDrive> images = image_candidates(found);
     for (const DosboxDrive& image : images) found.push_back(image.directory);

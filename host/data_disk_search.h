@@ -37,3 +37,6 @@ std::string data_disk_lack(const std::string& dir);
 std::vector<std::string> data_disk_candidates(std::span<const std::string> roots);
 // /media/$USER, /run/media/$USER, /media and /mnt.
 std::vector<std::string> media_roots();
+// The roots searched: KEST_MEDIA_ROOTS (colon-separated; a setting for tests,
+// which must not depend on what the machine has mounted) or media_roots().
+std::vector<std::string> searched_media_roots();

@@ -15,9 +15,11 @@
 #include "host/headless/frontend.h"
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
+#include "host/install_log.h"
 #include "host/record/record_keeper.h"
 #include "host/report_cause.h"
 #include "host/run_ending.h"
+#include "host/run_account.h"
 #include "host/session.h"
 #include "host/frontend_choice.h"
 #include "host/window/frontend.h"
@@ -148,6 +150,8 @@ int host_exit_status(int installer_status) {
 
 // The line on an early end comes last, after what the frontend says at its end.
 void host_stop() {
+    host_record_finish();
+    install_log_finish();
     host_close_trace();
     frontend->stop();
     run_ending_say();
@@ -163,6 +167,8 @@ void host_reset() {
     run_ending_reset();
     report_cause_reset();
     host_record_reset();
+    run_account_reset();
+    install_log_reset();
     host_game_folder_reset();
     before_screens_reset();
 }

@@ -12,6 +12,8 @@
 #include "host/frontend.h"
 #include "host/report_cause.h"
 #include "host/run_ending.h"
+#include "host/install_log.h"
+#include "host/run_account.h"
 
 namespace {
 
@@ -83,6 +85,8 @@ void host_session_reset() {
 void platform_step_begin() {
     ++session.step_count;
     session.frame_at_step_begin = host_frames_presented();
+    run_account_step_begun();
+    install_log_step_begun();
     frontend->step_begun();
     report_cause_step_begun();  // after the frontend, which may say the report's own text first
 }
@@ -90,6 +94,8 @@ void platform_step_begin() {
 void platform_step_end(uint8_t state_before, uint8_t polled_key) {
     if (session.trace != nullptr) write_step_line(state_before, polled_key);
     run_ending_step_ended();
+    run_account_step_ended(state_before);
+    install_log_step_ended();
     frontend->step_ended(state_before);  // after the line, which must survive an end there
 }
 

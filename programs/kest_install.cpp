@@ -4,18 +4,28 @@
 // disk found, and a failure before the screens shown to a desktop user.
 #include <vector>
 
+#include <cstdio>
+
+#include "control/command_line.h"
 #include "control/installer_main.h"
+#include "state/installer_state.h"
 #include "host/arguments.h"
 #include "host/screens_opening.h"
 #include "host/data_disk_search.h"
 #include "host/frontend_choice.h"
 #include "host/console_record.h"
+#include "host/batch_choices.h"
+#include "host/files/settings.h"
 #include "programs/program_options.h"
+#include "tools/check/disk_check.h"
+#include "tools/check/install_preview.h"
 
 namespace {
 
 constexpr char USAGE[] =
     "usage: kest-install [-N | /N] [DISK]\n"
+    "       kest-install --verify [DISK]\n"
+    "       kest-install --dry-run [-N | /N] [DISK]\n"
     "       kest-install --help | --version\n"
     "Installs the KESTRAVOL data disk into an installed copy of the game, on screens\n"
     "of its own (a window). DISK is the data disk: the directory that holds data/ and\n"
@@ -29,6 +39,12 @@ constexpr char USAGE[] =
     "                 with / and holds an N does the same, unless it names a path)\n"
     "  -h, --help     this text\n"
     "  -V, --version  the version\n"
+    "  --verify       checks the data disk without installing: every file there, and\n"
+    "                 the packed ones' check values; with a game at KEST_PATH (default\n"
+    "                 C:\\KEST), its installed files against the data disk (exit 0 / 1)\n"
+    "  --dry-run      lists what an unattended installation with the batch settings\n"
+    "                 would create, replace and save, and the restore script's lines;\n"
+    "                 writes nothing (exit 0 when it would complete, 1 when it would stop)\n"
     "Any other word that starts with - is refused.\n"
     "\n"
     "Environment:\n"
@@ -51,6 +67,26 @@ constexpr char USAGE[] =
     "an installation; 128+N when signal N stopped it (130 for SIGINT, 143 for\n"
     "SIGTERM, 129 for SIGHUP). See kest-install(6).\n";
 
+// --verify and --dry-run: in the data disk, on the file layer alone, with
+// the batch host's choices of language and path.
+int check_without_installing(const InstallArguments& arguments) {
+    if (int refused = host_files_start()) return refused;
+    BatchChoices choices;
+    std::string refusal;
+    if (!read_batch_choices(&choices, &refusal)) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        return 2;
+    }
+    if (arguments.verify) {
+        const int status = verify_installation(choices.path, choices.language == LANGUAGE_FRENCH);
+        if (status != 0) host_explain_missing_data_disk();
+        return status;
+    }
+    std::vector<char*> words = arguments.switch_words;
+    read_command_line(static_cast<int>(words.size()), words.data());
+    return preview_installation(choices, backup_enabled);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +97,8 @@ int main(int argc, char** argv) {
     InstallArguments arguments;
     int status = host_read_arguments(argc, argv, &arguments);
     if (status == 0) status = host_enter_data_disk(arguments.disk);
+    if (status == 0 && (arguments.verify || arguments.dry_run))
+        return host_finish(check_without_installing(arguments));
     if (status == 0) status = host_start();
     if (status == 0) {
         // The DOS rule reads only the switches: a data disk's path may hold an N.

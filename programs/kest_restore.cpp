@@ -19,19 +19,25 @@
 #include "host/files/settings.h"
 #include "host/record/record_file.h"
 #include "programs/program_options.h"
+#include "tools/restore/installation_list.h"
 #include "tools/restore/restore_run.h"
 
 namespace {
 
 constexpr char USAGE[] =
     "usage: kest-restore [--dry-run] [--remove-added] [INSTALL_PATH]\n"
+    "       kest-restore --list [INSTALL_PATH]\n"
     "Carries out the restkes.bat that kest-install wrote in INSTALL_PATH (default C:\\KEST,\n"
     "a DOS path through KEST_DRIVE_<L>, or a host path): every saved original goes back.\n"
     "  --dry-run       lists what would be done, and does nothing\n"
-    "  --remove-added  also removes the files the data disk added (the data disk in\n"
-    "                  KEST_DISK, its directory or an image or archive of it, or the\n"
-    "                  current directory), and, once the game is as it was,\n"
+    "  --remove-added  also removes the files the data disk added, those still as the\n"
+    "                  install record's checksums say (the data disk, in KEST_DISK as\n"
+    "                  its directory or an image or archive of it, the current\n"
+    "                  directory or under the mount points, only for files the\n"
+    "                  record has no checksum of), and, once the game is as it was,\n"
     "                  BACK_KES, restkes.bat and the record of the installation\n"
+    "  --list          lists each file the record names and its state now, then a\n"
+    "                  verdict: exit 0 when the installation is whole, 1 otherwise\n"
     "  --help, --version\n"
     "Exit status: 0 when every line was carried out; 1 when any failed (one line on\n"
     "stderr each); 2 for a refused command line or setting, or a run already going on\n"
@@ -75,17 +81,13 @@ bool open_disk_image(std::string* disk_dir) {
     return true;
 }
 
-std::string current_directory() {
-    char buffer[4096];
-    return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     set_program_name("kest-restore");
     if (int status = answer_standard_option(argc, argv, "kest-restore", USAGE); status >= 0) return status;
     RestoreOptions options;
+    bool list = false;
     const char* install_path = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
             options.dry_run = true;
         } else if (argument == "--remove-added") {
             options.remove_added = true;
+        } else if (argument == "--list") {
+            list = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
             return usage_error("unknown option " + argument);
         } else if (install_path != nullptr) {
@@ -101,11 +105,14 @@ int main(int argc, char** argv) {
             install_path = argv[i];
         }
     }
+    if (list && (options.dry_run || options.remove_added))
+        return usage_error("--list goes with neither --dry-run nor --remove-added");
     if (install_path == nullptr) install_path = "C:\\KEST";
     if (host_files_start() != 0) return 2;
     const char* disk = std::getenv("KEST_DISK");
-    options.disk_dir = disk != nullptr && disk[0] != '\0' ? home_expanded(disk) : current_directory();
-    if (options.remove_added && !open_disk_image(&options.disk_dir)) return 2;
+    if (disk != nullptr && disk[0] != '\0') options.disk_dir = home_expanded(disk);
+    if ((options.remove_added || list) && !options.disk_dir.empty() && !open_disk_image(&options.disk_dir))
+        return 2;
     options.progress = isatty(STDOUT_FILENO) == 1;
     std::string install_dir;
     if (!install_dir_host_path(install_path, &install_dir)) {
@@ -122,7 +129,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     install_stop_signals();
-    const int status = run_restore(install_dir, options);
+    DiskSource source;
+    source.given = options.disk_dir;
+    const int status = list ? list_installation(install_dir, &source) : run_restore(install_dir, options);
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "kest-restore: cannot write to the standard output\n");
         return 1;

@@ -63,7 +63,13 @@ protected:
     // kest-restore with these arguments and settings, in the data disk's directory.
     ToolRun restore(const std::vector<std::string>& arguments, const std::string& settings = "",
                     const std::string& tag = "restore") {
-        std::string cmd = "cd " + quoted(disk.string()) + " && env -u KEST_FAULTS -u KEST_DISK -u KEST_DRIVE_D" +
+        return restore_in(disk, arguments, settings, tag);
+    }
+
+    // The same, started in `start`.
+    ToolRun restore_in(const fs::path& start, const std::vector<std::string>& arguments,
+                       const std::string& settings = "", const std::string& tag = "restore") {
+        std::string cmd = "cd " + quoted(start.string()) + " && env -u KEST_FAULTS -u KEST_DISK -u KEST_DRIVE_D" +
                           " KEST_DRIVE_C=" + quoted(c.string()) + " XDG_STATE_HOME=" + quoted(state().string()) +
                           " " + settings + " " + quoted(KEST_RESTORE_BIN);
         for (const std::string& a : arguments) cmd += " " + quoted(a);
@@ -81,7 +87,8 @@ protected:
     std::vector<fs::path> records() const {
         std::vector<fs::path> found;
         if (fs::exists(state() / "kest-install"))
-            for (const auto& e : fs::directory_iterator(state() / "kest-install")) found.push_back(e.path());
+            for (const auto& e : fs::directory_iterator(state() / "kest-install"))
+                if (e.path().extension() == ".record") found.push_back(e.path());
         return found;
     }
 

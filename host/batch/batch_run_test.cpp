@@ -168,7 +168,7 @@ TEST_P(BatchLikeScreen, WritesWhatTheSameChoicesOnScreenWrite) {
     for (char& ch : typed) to_upper_char(ch);
     const std::string host = fs::canonical(*find_nocase(c, "KEST")).string();
     const std::vector<std::string> all = lines_of(batch.err);
-    ASSERT_EQ(72u, all.size()) << batch.err;
+    ASSERT_EQ(73u, all.size()) << batch.err;
     // A DOS path as typed, a host path as it is on disk.
     const bool dos = typed[1] == ':';
     const std::string shown = dos ? typed : host;
@@ -177,8 +177,9 @@ TEST_P(BatchLikeScreen, WritesWhatTheSameChoicesOnScreenWrite) {
               all[69]);
     EXPECT_TRUE(all[70].ends_with(" saved in " + in + "BACK_KES")) << all[70];
     EXPECT_FALSE(all[70].starts_with("0 ")) << all[70];
-    EXPECT_EQ("restore script " + in + "restkes.bat; to undo the installation: kest-restore " + quoted(shown),
+    EXPECT_EQ("restore script " + in + "restkes.bat; to put the originals back: kest-restore " + quoted(shown),
               all[71]);
+    EXPECT_EQ("to remove the data disk: kest-restore --remove-added " + quoted(shown), all[72]);
 }
 
 // The longest text the field takes: a path of 350 characters to C:\KEST.

@@ -10,10 +10,9 @@
 #include "control/language_screen.h"
 #include "engine/entry_names.h"
 #include "engine/manifest.h"
-#include "host/batch/install_place.h"
 #include "host/batch/progress.h"
-#include "host/batch/report.h"
-#include "host/batch/settings.h"
+#include "host/run_account.h"
+#include "host/batch_choices.h"
 #include "host/key_buffer.h"
 #include "input/keyboard.h"
 #include "input/platform_input.h"
@@ -26,20 +25,7 @@ constexpr uint8_t CHAR_ENTER = 13;
 constexpr uint8_t CHAR_ESC = 27;
 constexpr uint16_t DEFAULT_COLUMNS = 80;
 
-struct Batch {
-    BatchChoices choices = {LANGUAGE_ENGLISH, ""};
-    bool loop_reached = false;
-    bool check_passed = false;
-    uint16_t installed = 0;  // entries installed in this run
-    uint16_t count_at_step = 0;
-    uint16_t entry_at_step = 0;
-    bool directory_existed = false;  // the directory of the entry at entry_at_step
-    std::string host_dir;            // the accepted install path on the host
-    uint32_t originals_before = 0;
-};
-Batch batch;
-
-uint16_t run_total() { return entries_in_run(batch.choices.language); }
+BatchChoices choices;
 
 uint16_t stderr_columns() {
     winsize size = {};
@@ -47,82 +33,28 @@ uint16_t stderr_columns() {
     return DEFAULT_COLUMNS;
 }
 
-std::string source_text(const InstallEntry& entry) {
-    return std::string(entry.source_path, strnlen(entry.source_path, sizeof entry.source_path));
-}
-
-void reset() { batch = {}; }
+void reset() { choices = {LANGUAGE_ENGLISH, ""}; }
 
 FrontendStart start(std::string* refusal) {
     reset();
-    if (!read_batch_choices(&batch.choices, refusal)) return FRONTEND_REFUSED;
+    if (!read_batch_choices(&choices, refusal)) return FRONTEND_REFUSED;
     progress_start(isatty(STDERR_FILENO) == 1, stderr_columns());
     return FRONTEND_STARTED;
 }
 
-void print_summary() {
-    RunSummary run;
-    run.complete = install_complete != 0;
-    run.check_passed = batch.check_passed;
-    run.installed = batch.installed;
-    run.total = run_total();
-    run.install_dir = install_dir;
-    run.host_dir = batch.host_dir;
-    run.backups_on = backup_enabled;
-    const uint32_t originals_now = count_saved_originals(batch.host_dir);
-    run.originals_saved = originals_now > batch.originals_before ? originals_now - batch.originals_before : 0;
-    run.originals_kept = batch.originals_before;
-    run.restore_script_present = host_entry_exists(batch.host_dir, RESTORE_SCRIPT_NAME);
-    for (const std::string& line : summary_lines(run)) progress_text_line(line);
-}
-
 void stop() {
-    if (!batch.loop_reached) return;  // the installer ended before its screens: it said why
+    if (!run_account_loop_reached()) return;  // the installer ended before its screens: it said why
     progress_finish();
-    print_summary();
+    for (const std::string& line : run_account_summary()) progress_text_line(line);
 }
 
-// The report screens are read before their step, while the entry and the
-// message are still the ones the screen shows.
 void step_begun() {
-    batch.loop_reached = true;
-    batch.count_at_step = installed_count;
-    batch.entry_at_step = entry_index;
-    const std::string report = report_text(InstallState);
-    if (!report.empty()) progress_text_line(report);
-    if (InstallState == STATE_INSTALLING && entry_index < MANIFEST_ENTRY_COUNT &&
-        is_directory_entry(InstallManifest[entry_index]))
-        batch.directory_existed = host_entry_exists(batch.host_dir,
-                                                    source_text(InstallManifest[entry_index]).c_str());
+    if (const std::string& report = run_account_report(); !report.empty()) progress_text_line(report);
 }
 
-const char* entry_action(uint16_t index) {
-    const InstallEntry& entry = InstallManifest[index];
-    if (is_directory_entry(entry))
-        return index == batch.entry_at_step && batch.directory_existed ? "already there" : "created";
-    return entry.packed == 1 ? "unpacked" : "copied";
-}
-
-void print_entry_installed(uint16_t index) {
-    char name[INSTALL_DIR_SIZE];
-    entry_shown_name(index, name);
-    std::string shown = name;
-    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-    ++batch.installed;
-    progress_entry({batch.installed, run_total(), shown, entry_action(index)});
-}
-
-void step_ended(uint8_t state_before) {
-    if (state_before == STATE_PATH_ENTRY && InstallState == STATE_CHECK_ORIGINAL) {
-        // Before the installer changes directory, and before its first backup.
-        batch.host_dir = host_path_of(install_dir);
-        batch.originals_before = count_saved_originals(batch.host_dir);
-    }
-    if (state_before == STATE_CHECK_ORIGINAL && InstallState == STATE_INSTALLING) batch.check_passed = true;
-    // A finished entry advances both counts by one; the entry is the one
-    // before the new entry_index (after the French jump, too).
-    if (state_before == STATE_INSTALLING && installed_count == batch.count_at_step + 1 && entry_index > 0)
-        print_entry_installed(static_cast<uint16_t>(entry_index - 1));
+void step_ended(uint8_t) {
+    if (const FinishedEntry* entry = run_account_finished())
+        progress_entry({entry->done, entry->total, entry->name, entry->action});
 }
 
 void frame_presented() {}
@@ -133,8 +65,8 @@ void before_key_test() {
     if (host_key_buffered()) return;
     switch (InstallState) {
     case STATE_CHOOSE_LANGUAGE:
-        if (highlighted_flag == batch.choices.language) host_push_key(SCAN_ENTER, CHAR_ENTER);
-        else if (batch.choices.language == LANGUAGE_FRENCH) host_push_key(SCAN_F, 'f');
+        if (highlighted_flag == choices.language) host_push_key(SCAN_ENTER, CHAR_ENTER);
+        else if (choices.language == LANGUAGE_FRENCH) host_push_key(SCAN_F, 'f');
         else host_push_key(SCAN_E, 'e');
         break;
     case STATE_ASK_AGAIN: host_push_key(SCAN_N, 'n'); break;
@@ -149,7 +81,7 @@ void before_key_test() {
 int32_t wait_key() {
     if (!host_key_buffered()) {
         for (size_t i = std::strlen(install_dir); i > 0; --i) host_push_key(SCAN_BACKSPACE, CHAR_BACKSPACE);
-        for (char c : batch.choices.path) host_push_key(0, static_cast<uint8_t>(c));
+        for (char c : choices.path) host_push_key(0, static_cast<uint8_t>(c));
         host_push_key(SCAN_ENTER, CHAR_ENTER);
     }
     return platform_take_key();

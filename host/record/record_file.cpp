@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr const char* FIRST_LINE = "kest-install record 1";
+constexpr const char* FIRST_LINE = "kest-install record 2";
+constexpr const char* FIRST_FORM = "kest-install record 1";  // without sums
 constexpr size_t READABLE_CHARS = 40;
 
 uint64_t fnv1a(const std::string& text) {
@@ -27,6 +28,36 @@ bool safe_char(char c) {
            c == '_';
 }
 
+// "installed SIZE SHA256 NAME", for a name the record already holds.
+bool parse_sum_line(const std::string& line, Record* out, std::string* problem) {
+    const bool installed = line.starts_with("installed ");
+    size_t at = line.find(' ') + 1;
+    const size_t size_end = line.find(' ', at);
+    const size_t sum_end = size_end == std::string::npos ? std::string::npos : line.find(' ', size_end + 1);
+    if (sum_end == std::string::npos) {
+        *problem = "does not give a size, a checksum and a name";
+        return false;
+    }
+    const std::string size_text = line.substr(at, size_end - at);
+    FileSum sum;
+    sum.sha256 = line.substr(size_end + 1, sum_end - size_end - 1);
+    const std::string name = line.substr(sum_end + 1);
+    // At most 15 digits: far above any file of the data disk, far below overflow.
+    bool digits = !size_text.empty() && size_text.size() <= 15 && (size_text == "0" || size_text[0] != '0');
+    for (char c : size_text) digits = digits && c >= '0' && c <= '9';
+    if (!digits || !is_sha256_text(sum.sha256)) {
+        *problem = "has a damaged size or checksum";
+        return false;
+    }
+    if (!out->added.contains(name)) {
+        *problem = "gives the sum of a destination not named before it";
+        return false;
+    }
+    for (char c : size_text) sum.size = sum.size * 10 + static_cast<uint64_t>(c - '0');
+    (installed ? out->installed : out->saved)[name] = sum;
+    return true;
+}
+
 }  // namespace
 
 std::string record_header(const std::string& host_dir) {
@@ -35,6 +66,10 @@ std::string record_header(const std::string& host_dir) {
 
 std::string record_line(const std::string& name, bool added) {
     return (added ? "added " : "existed ") + name + "\n";
+}
+
+std::string record_sum_line(const char* kind, const std::string& name, const FileSum& sum) {
+    return std::string(kind) + " " + std::to_string(sum.size) + " " + sum.sha256 + " " + name + "\n";
 }
 
 bool record_can_hold(const std::string& text) {
@@ -61,7 +96,7 @@ bool parse_record(std::span<const uint8_t> text, Record* out, std::string* probl
         ++number;
         const std::string where = "line " + std::to_string(number);
         if (number == 1) {
-            if (line != FIRST_LINE) {
+            if (line != FIRST_LINE && line != FIRST_FORM) {
                 *problem = "it does not start with \"" + std::string(FIRST_LINE) + "\"";
                 return false;
             }
@@ -75,6 +110,13 @@ bool parse_record(std::span<const uint8_t> text, Record* out, std::string* probl
             out->dir = line.substr(4);
             continue;
         }
+        if (line.starts_with("installed ") || line.starts_with("saved ")) {
+            if (!parse_sum_line(line, out, problem)) {
+                *problem = where + " " + *problem;
+                return false;
+            }
+            continue;
+        }
         bool added;
         std::string name;
         if (line.starts_with("added ")) {
@@ -84,7 +126,7 @@ bool parse_record(std::span<const uint8_t> text, Record* out, std::string* probl
             added = false;
             name = line.substr(8);
         } else {
-            *problem = where + " is neither \"added\" nor \"existed\"";
+            *problem = where + " is neither \"added\", \"existed\", \"installed\" nor \"saved\"";
             return false;
         }
         if (!record_can_hold(name) || !out->added.emplace(name, added).second) {

@@ -3,14 +3,21 @@
 // Linux keeps such state: $XDG_STATE_HOME/kest-install/ (default
 // ~/.local/state), one file per install directory. Plain text, LF line ends:
 //
-//   kest-install record 1
+//   kest-install record 2
 //   dir /home/me/dos/KEST
 //   added DATA\MISS39.DAT
 //   existed DATA\HSPR-0-D.DAT
+//   installed 2048 9f86d08...(64 hex digits) DATA\MISS39.DAT
+//   saved 1750 60303ae...(64 hex digits) DATA\HSPR-0-D.DAT
 //
 // The second line names the install directory's host path; then one line per
-// destination, in the order they were first installed, saying whether it was
-// there before. Each name appears once. Anything else makes the record
+// destination, in the manifest's order, saying whether it was there before
+// the first installation. Each name appears once in those lines. An
+// `installed` line gives the size and SHA-256 of what an installation left at
+// a destination named above it, a `saved` line those of the original's copy
+// in BACK_KES; a later line for the same name says what a later run left.
+// Records of the first form ("kest-install record 1") have no sums but may
+// gain them when a later installation appends. Anything else makes the record
 // damaged: it then proves nothing, and nothing is removed on its word.
 #pragma once
 #include <cstdint>
@@ -18,15 +25,21 @@
 #include <span>
 #include <string>
 
+#include "host/record/file_sum.h"
+
 struct Record {
     std::string dir;
-    std::map<std::string, bool> added;  // destination name -> added by the data disk
+    std::map<std::string, bool> added;         // destination name -> added by the data disk
+    std::map<std::string, FileSum> installed;  // what an installation left there, the last said
+    std::map<std::string, FileSum> saved;      // the original's copy in BACK_KES
 };
 
 // The record's text with no destinations.
 std::string record_header(const std::string& host_dir);
 // One destination's line.
 std::string record_line(const std::string& name, bool added);
+// The line of a sum: `kind` is "installed" or "saved".
+std::string record_sum_line(const char* kind, const std::string& name, const FileSum& sum);
 // A name or directory the format can hold: no control characters.
 bool record_can_hold(const std::string& text);
 

@@ -1,28 +1,42 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Keeps the record of added files while the installer runs. Each line reaches
-// the disk before the destination it names is written, so that a run stopped
-// at any point leaves a record that still tells the truth about every file.
+// Keeps the record of added files while the installer runs. Every line of a
+// destination reaches the disk before the destination is written (the whole
+// run's in one write, before its first), so that a run stopped at any point
+// leaves a record that still tells the truth about every file; the sums of
+// what was written follow once, at the end.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/backup.h"
 #include "engine/platform_record.h"
+#include "files/dos_path.h"
+#include "host/files/paths.h"
+#include "host/record/file_sum.h"
 #include "host/record/record_file.h"
 #include "host/record/record_keeper.h"
 
 namespace {
 
 struct Keeper {
-    std::string install_dir;  // as the engine names it; empty: none in use
-    std::string file;         // the record's host path
+    std::string install_dir;    // as the engine names it; empty: none in use
+    std::string host_dir;       // its canonical host path
+    std::string file;           // the record's host path
+    bool file_started = false;  // the header is in the file
     std::set<std::string> noted;
+    std::set<std::string> existed;
+    std::vector<std::string> touched;          // destinations this process began to write, in order
+    std::map<std::string, FileSum> installed;  // the last sums the record holds
+    std::map<std::string, FileSum> saved;
     std::set<std::string> added_before;  // named as added by the record an earlier run left
     bool given_up = false;               // a failure was reported: nothing more this run
 };
@@ -74,7 +88,9 @@ int open_record_file(int flags) {
     return fd;
 }
 
-bool append(const std::string& text) {
+// One write and one flush; the header goes first into a new record.
+bool append(std::string text) {
+    if (!keeper.file_started) text = record_header(keeper.host_dir) + text;
     const int fd = open_record_file(O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return false;
     size_t done = 0;
@@ -88,21 +104,38 @@ bool append(const std::string& text) {
     const int saved = errno;
     close(fd);
     errno = saved;
+    if (ok) keeper.file_started = true;
     return ok;
 }
 
-// Reads the record already kept for this directory, or starts one.
+// Where a destination lies on the host, found the way the file services find
+// it (any case), but outside them: the record's own look does not count in
+// the fault plan. False when it is not there.
+bool destination_path(const std::string& name, std::string* out) {
+    FilePath parsed;
+    HostPath host;
+    const std::string dos = keeper.host_dir + "\\" + name;
+    if (!parse_dos_path(dos.c_str(), &parsed) || !resolve_path(parsed, &host) || !host.exists) return false;
+    *out = host.path;
+    return true;
+}
+
+std::string last_name(const std::string& name) {
+    const size_t slash = name.rfind('\\');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// Reads the record already kept for this directory, or prepares one.
 bool open_record(const char* install_dir) {
     keeper = {};
     keeper.install_dir = install_dir;
-    std::string host_dir;
     std::string directory;
     std::string problem;
-    if (!install_dir_host_path(install_dir, &host_dir)) {
+    if (!install_dir_host_path(install_dir, &keeper.host_dir)) {
         give_up(std::string("the install directory ") + install_dir + " cannot be found");
         return false;
     }
-    if (!record_can_hold(host_dir)) {
+    if (!record_can_hold(keeper.host_dir)) {
         give_up("the install directory's name holds control characters");
         return false;
     }
@@ -114,19 +147,16 @@ bool open_record(const char* install_dir) {
         give_up(failed(directory));
         return false;
     }
-    keeper.file = directory + "/" + record_file_name(host_dir);
+    keeper.file = directory + "/" + record_file_name(keeper.host_dir);
     const int in = open_record_file(O_RDONLY);
     if (in < 0) {
         if (errno != ENOENT || !special.empty()) {
             give_up(failed(keeper.file));
             return false;
         }
-        if (!append(record_header(host_dir))) {
-            give_up(failed(keeper.file));
-            return false;
-        }
         return true;
     }
+    keeper.file_started = true;
     std::vector<uint8_t> text;
     uint8_t block[4096];
     ssize_t got;
@@ -145,27 +175,95 @@ bool open_record(const char* install_dir) {
         give_up(keeper.file + " is damaged: " + problem);
         return false;
     }
-    if (record.dir != host_dir) {
+    if (record.dir != keeper.host_dir) {
         give_up(keeper.file + " is the record of " + record.dir);
         return false;
     }
     for (const auto& [name, added] : record.added) {
         keeper.noted.insert(name);
+        if (!added) keeper.existed.insert(name);
         if (added) keeper.added_before.insert(name);
     }
+    keeper.installed = record.installed;
+    keeper.saved = record.saved;
     return true;
+}
+
+bool ready_for(const char* install_dir) {
+    if (keeper.install_dir != install_dir && !open_record(install_dir)) return false;
+    return !keeper.given_up;
 }
 
 }  // namespace
 
+void platform_note_run(const char* install_dir, std::span<const DestinationName> names) {
+    if (!ready_for(install_dir)) return;
+    std::string lines;
+    std::vector<std::pair<std::string, bool>> added;
+    for (const DestinationName& name_text : names) {
+        const std::string name = name_text;
+        if (keeper.noted.contains(name)) continue;
+        if (!record_can_hold(name)) {
+            give_up("a destination's name holds control characters");
+            return;
+        }
+        std::string path;
+        const bool existed = destination_path(name, &path);
+        lines += record_line(name, !existed);
+        added.emplace_back(name, existed);
+    }
+    if (lines.empty() && keeper.file_started) return;
+    if (!append(lines)) {
+        give_up(failed(keeper.file));
+        return;
+    }
+    for (const auto& [name, existed] : added) {
+        keeper.noted.insert(name);
+        if (existed) keeper.existed.insert(name);
+    }
+}
+
 void platform_note_destination(const char* install_dir, const char* name, bool existed) {
-    if (keeper.install_dir != install_dir && !open_record(install_dir)) return;
-    if (keeper.given_up || keeper.noted.contains(name)) return;
+    if (!ready_for(install_dir)) return;
+    if (std::find(keeper.touched.begin(), keeper.touched.end(), name) == keeper.touched.end())
+        keeper.touched.emplace_back(name);
+    if (keeper.noted.contains(name)) return;
     if (!record_can_hold(name) || !append(record_line(name, !existed))) {
         give_up(failed(keeper.file));
         return;
     }
     keeper.noted.insert(name);
+    if (existed) keeper.existed.insert(name);
+}
+
+void host_record_finish() {
+    if (keeper.install_dir.empty() || keeper.given_up || keeper.touched.empty()) return;
+    std::string backups;
+    const bool have_backups = destination_path(BACKUP_DIRECTORY, &backups);
+    std::string lines;
+    for (const std::string& name : keeper.touched) {
+        std::string path;
+        FileSum sum;
+        if (destination_path(name, &path) && sum_of_host_file(path, &sum)) {
+            const auto known = keeper.installed.find(name);
+            if (known == keeper.installed.end() || known->second != sum) {
+                lines += record_sum_line("installed", name, sum);
+                keeper.installed[name] = sum;
+            }
+        }
+        std::string copy;
+        if (have_backups && keeper.existed.contains(name) &&
+            destination_path(std::string(BACKUP_DIRECTORY) + "\\" + last_name(name), &copy) &&
+            sum_of_host_file(copy, &sum)) {
+            const auto known = keeper.saved.find(name);
+            if (known == keeper.saved.end() || known->second != sum) {
+                lines += record_sum_line("saved", name, sum);
+                keeper.saved[name] = sum;
+            }
+        }
+    }
+    if (lines.empty()) return;
+    if (!append(lines)) give_up(failed(keeper.file));
 }
 
 bool platform_added_earlier(const char* install_dir, const char* name) {

@@ -27,6 +27,8 @@ std::string trimmed(const char* text) {
     return out;
 }
 
+}  // namespace
+
 void read_record(const std::string& install_dir, RemovalPlan* plan) {
     plan->record_path = record_path_of(install_dir, &plan->record_problem);
     if (plan->record_path.empty()) return;
@@ -60,6 +62,8 @@ void read_record(const std::string& install_dir, RemovalPlan* plan) {
     }
 }
 
+namespace {
+
 // 1 added, 0 there before, -1 not known.
 int added_by_record(const RemovalPlan& plan, const std::string& name) {
     if (plan.record_state != RECORD_USABLE) return -1;
@@ -75,7 +79,7 @@ std::string record_path_of(const std::string& install_dir, std::string* problem)
     return directory + "/" + record_file_name(install_dir);
 }
 
-RemovalPlan plan_removal(const std::string& install_dir, const std::string& disk_dir,
+RemovalPlan plan_removal(const std::string& install_dir, DiskSource* disk,
                          const std::vector<PlannedCopy>& restores) {
     RemovalPlan plan;
     read_record(install_dir, &plan);
@@ -98,9 +102,29 @@ RemovalPlan plan_removal(const std::string& install_dir, const std::string& disk
             continue;
         }
         if (kind != HOST_FILE || restored.contains(path) || added == 0) continue;
-        std::vector<uint8_t> disk_version;
         std::vector<uint8_t> installed;
-        const std::string source = disk_dir + "/" + trimmed(entry.source_path);
+        const auto sum = plan.record.installed.find(name);
+        if (added == 1 && sum != plan.record.installed.end()) {
+            if (!read_whole_file(path, &installed)) {
+                plan.problems.push_back(host_form(name) + " cannot be read");
+            } else if (sum_of_bytes(installed) == sum->second) {
+                plan.files.push_back(path);
+            } else {
+                plan.kept.push_back(host_form(name) + ": changed since it was installed");
+            }
+            continue;
+        }
+        const std::string* disk_files = disk_dir(disk);
+        if (disk_files == nullptr) {
+            plan.no_disk = disk->why;
+            if (added == 1)
+                plan.kept.push_back(
+                    host_form(name) +
+                    ": the record holds no checksum of it, and without the data disk it cannot be checked");
+            continue;
+        }
+        std::vector<uint8_t> disk_version;
+        const std::string source = *disk_files + "/" + trimmed(entry.source_path);
         if (!installed_form(source, entry.packed == 1, &disk_version)) {
             if (added == 1)
                 plan.kept.push_back(host_form(name) + ": the data disk's " + source + " cannot be read");

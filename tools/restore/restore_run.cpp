@@ -246,13 +246,6 @@ volatile sig_atomic_t restore_stop_signal = 0;
 
 int run_restore(const std::string& install_dir, const RestoreOptions& options) {
     Run run{install_dir, options, 0, 0, 0, {}};
-    std::string disk_files;
-    if (options.remove_added && (!host_locate((options.disk_dir + "/datadisk").c_str(), &disk_files) ||
-                                 host_kind(disk_files) != HOST_DIRECTORY)) {
-        run.failure("--remove-added needs the data disk: " + options.disk_dir +
-                    " holds no datadisk/ (start in the data disk's directory, or set KEST_DISK)");
-        return 1;
-    }
     RestoreScript script;
     std::string script_path;
     RestorePlan plan;
@@ -274,7 +267,12 @@ int run_restore(const std::string& install_dir, const RestoreOptions& options) {
         run.say(std::string("nothing is removed: not every original was restored; ") + BACKUP_DIR + ", " +
                 SCRIPT_NAME + " and the record stay");
     } else if (options.remove_added && !run.stopped()) {
-        const RemovalPlan removal = plan_removal(install_dir, options.disk_dir, plan.copies);
+        DiskSource disk;
+        disk.given = options.disk_dir;
+        const RemovalPlan removal = plan_removal(install_dir, &disk, plan.copies);
+        if (!removal.no_disk.empty())
+            run.failure("--remove-added needs the data disk for what the record holds no checksum of: " +
+                        removal.no_disk);
         remove_added(run, removal);
         if (!run.stopped()) clean_up(run, removal, script_path, sources);
     }

@@ -9,7 +9,7 @@ struct RestoreOptions {
     bool dry_run = false;
     bool remove_added = false;
     bool progress = false;  // a line per file as it is done (a terminal)
-    std::string disk_dir;   // holds datadisk/; for remove_added
+    std::string disk_dir;   // KEST_DISK: where the data disk is, when it is needed
 };
 
 // `install_dir` is the canonical host path of the game's directory. Prints

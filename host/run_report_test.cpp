@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/batch/report.h"
+#include "host/run_report.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +58,16 @@ TEST_F(BatchReportTest, SummaryTellsWhatWasInstalledSavedAndHowToUndoIt) {
               (std::vector<std::string>{
                   "installation complete: 69 of 69 entries installed in C:\\KEST (/home/me/dos/KEST)",
                   "23 originals saved in C:\\KEST\\BACK_KES",
-                  "restore script C:\\KEST\\restkes.bat; to undo the installation: kest-restore 'C:\\KEST'"}));
+                  "restore script C:\\KEST\\restkes.bat; to put the originals back: kest-restore 'C:\\KEST'",
+                  "to remove the data disk: kest-restore --remove-added 'C:\\KEST'"}));
 
     run = {false, true, 3, 69, "/GAMES/IT'S KEST", "/games/It's kest", true, 1, 5, false};
     EXPECT_EQ(summary_lines(run),
               (std::vector<std::string>{
                   "installation not completed: 3 of 69 entries installed in /games/It's kest",
                   "1 original saved in /games/It's kest/BACK_KES, 5 kept there from an earlier run",
-                  "no restore script could be written in /games/It's kest"}));
+                  "no restore script could be written in /games/It's kest",
+                  "to remove the data disk: kest-restore --remove-added '/games/It'\\''s kest'"}));
 
     // A drive's root: one backslash before each name, as DOS takes no doubled one.
     run = {true, true, 69, 69, "C:\\", "/home/me/KEST", true, 8, 0, true};
@@ -73,12 +75,14 @@ TEST_F(BatchReportTest, SummaryTellsWhatWasInstalledSavedAndHowToUndoIt) {
               (std::vector<std::string>{
                   "installation complete: 69 of 69 entries installed in C:\\ (/home/me/KEST)",
                   "8 originals saved in C:\\BACK_KES",
-                  "restore script C:\\restkes.bat; to undo the installation: kest-restore 'C:\\'"}));
+                  "restore script C:\\restkes.bat; to put the originals back: kest-restore 'C:\\'",
+                  "to remove the data disk: kest-restore --remove-added 'C:\\'"}));
 
     run = {true, true, 69, 69, "/G/KEST", "/G/KEST", false, 0, 0, false};
     EXPECT_EQ(summary_lines(run),
               (std::vector<std::string>{"installation complete: 69 of 69 entries installed in /G/KEST",
-                                        "backups off (the N switch): no originals saved, no restore script"}));
+                                        "backups off (the N switch): no originals saved, no restore script",
+                                        "to remove the data disk: kest-restore --remove-added '/G/KEST'"}));
 
     // A path the screen refused, or no game there: nothing began.
     run = {false, false, 0, 69, "C:\\NOWHERE", "", true, 0, 0, false};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The batch frontend's own settings: the language chosen on the title screen
-// (KEST_LANGUAGE) and the text typed into the path field (KEST_PATH).
+// The unattended choices: the language chosen on the title screen
+// (KEST_LANGUAGE) and the text typed into the path field (KEST_PATH); the
+// batch frontend makes them on the screens, --verify and --dry-run look
+// where they lead.
 #pragma once
 #include <string>
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/batch/report.h"
+#include "host/run_report.h"
 
 #include "state/installer_state.h"
 #include "state/messages.h"
 #include "control/state_machine.h"
 #include "engine/backup.h"
 #include "engine/entry_names.h"
-#include "host/batch/install_place.h"
+#include "host/install_place.h"
 
 namespace {
 
@@ -93,8 +93,11 @@ std::vector<std::string> summary_lines(const RunSummary& run) {
     else lines.push_back("installation not completed: nothing installed");
     if (!run.check_passed) return lines;
 
+    const std::string remove_added = "to remove the data disk: kest-restore --remove-added " +
+                                     shell_quoted(shown_dir(run));
     if (!run.backups_on) {
         lines.push_back("backups off (the N switch): no originals saved, no restore script");
+        lines.push_back(remove_added);
         return lines;
     }
     std::string saved = plural(run.originals_saved, "original", "originals") + " saved in " +
@@ -104,7 +107,8 @@ std::vector<std::string> summary_lines(const RunSummary& run) {
     lines.push_back(saved);
     if (run.restore_script_present)
         lines.push_back("restore script " + inside(run, RESTORE_SCRIPT_NAME) +
-                        "; to undo the installation: kest-restore " + shell_quoted(shown_dir(run)));
+                        "; to put the originals back: kest-restore " + shell_quoted(shown_dir(run)));
     else lines.push_back("no restore script could be written in " + shown_dir(run));
+    lines.push_back(remove_added);
     return lines;
 }

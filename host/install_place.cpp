@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/batch/install_place.h"
+#include "host/install_place.h"
 
 #include <dirent.h>
 #include <strings.h>

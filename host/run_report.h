@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// What the batch frontend says on stderr about a run: the text of a report
-// screen, and the closing summary.
+// What a run says in words, on the batch frontend's stderr and in the
+// install log: the text of a report screen, and the closing summary.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/batch/settings.h"
+#include "host/batch_choices.h"
 
 #include <stdlib.h>
 
