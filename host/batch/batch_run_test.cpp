@@ -209,7 +209,7 @@ TEST_F(BatchRun, ARootInstallWritesAScriptThatRestoresEveryOriginal) {
     EXPECT_EQ(script.find("\\\\"), std::string::npos) << script;
     EXPECT_NE(script.find("COPY C:\\BACK_KES\\MAIN.EXE  C:\\MAIN.EXE\r\n"), std::string::npos) << script;
     EXPECT_TRUE(has_line(r.err, "8 originals saved in C:\\BACK_KES")) << r.err;
-    EXPECT_TRUE(has_line(r.err, "restore script C:\\restkes.bat; to undo the installation: kest-restore 'C:\\'"))
+    EXPECT_TRUE(has_line(r.err, "restore script C:\\restkes.bat; to put the originals back: kest-restore 'C:\\'"))
         << r.err;
 
     const std::string restore = "cd " + quoted(disk.string()) +
