@@ -44,12 +44,34 @@ std::string failed(const std::string& what) {
     return what + ": " + std::strerror(errno);
 }
 
-// Makes every missing directory of `path`, for this user alone.
+std::string directory_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// A name made in `directory` is durable once the directory is synced; a file
+// system that cannot sync a directory (EINVAL) keeps it as it can.
+bool sync_directory(const std::string& directory) {
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return synced;
+}
+
+// Makes every missing directory of `path`, for this user alone, each synced
+// into its parent.
 bool make_directories(const std::string& path) {
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at < path.size() && path[at] != '/') continue;
         const std::string part = path.substr(0, at);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (mkdir(part.c_str(), 0700) == 0) {
+            if (!sync_directory(directory_of(part))) return false;
+        } else if (errno != EEXIST) {
+            return false;
+        }
     }
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -74,7 +96,9 @@ int open_record_file(int flags) {
     return fd;
 }
 
-bool append(const std::string& text) {
+// The line is durable, and so is the record's name when this made it,
+// before the caller goes on to the destination it names.
+bool append(const std::string& text, bool making) {
     const int fd = open_record_file(O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return false;
     size_t done = 0;
@@ -88,7 +112,7 @@ bool append(const std::string& text) {
     const int saved = errno;
     close(fd);
     errno = saved;
-    return ok;
+    return ok && (!making || sync_directory(directory_of(keeper.file)));
 }
 
 // Reads the record already kept for this directory, or starts one.
@@ -121,7 +145,7 @@ bool open_record(const char* install_dir) {
             give_up(failed(keeper.file));
             return false;
         }
-        if (!append(record_header(host_dir))) {
+        if (!append(record_header(host_dir), true)) {
             give_up(failed(keeper.file));
             return false;
         }
@@ -161,7 +185,7 @@ bool open_record(const char* install_dir) {
 void platform_note_destination(const char* install_dir, const char* name, bool existed) {
     if (keeper.install_dir != install_dir && !open_record(install_dir)) return;
     if (keeper.given_up || keeper.noted.contains(name)) return;
-    if (!record_can_hold(name) || !append(record_line(name, !existed))) {
+    if (!record_can_hold(name) || !append(record_line(name, !existed), false)) {
         give_up(failed(keeper.file));
         return;
     }
