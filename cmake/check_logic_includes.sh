@@ -1,19 +1,20 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The installer's logic must build on any host: no POSIX or SDL headers in it.
+# The installer's logic must build on any host: no POSIX or SDL headers in it,
+# and none of host/, which it reaches only through its platform_* interfaces.
 # And each frontend (a folder under host/ with a frontend.h) is a room of its
 # own: nothing outside it includes its headers, except start-up, which picks
 # the frontend by its table alone, and, for the headless frontend, the tests
 # and fuzz targets elsewhere that drive the installer through its script.
 cd "$1" || exit 2
-bad=$(grep -nE '#include *<(SDL|unistd|fcntl|dirent|signal|errno|sys/|png|fnmatch|glob|pthread|poll|termios)' \
+bad=$(grep -nE '#include *(<(SDL|unistd|fcntl|dirent|signal|errno|sys/|png|fnmatch|glob|pthread|poll|termios)|"host/)' \
   state/*.* control/*.* engine/*.* files/*.* screen/*.* resources/*.* rnc/*.* input/*.* 2>/dev/null | grep -v '_test\.cpp:')
 if [ -n "$bad" ]; then
   echo "host headers in the installer's logic:"; echo "$bad"; exit 1
 fi
 echo "logic is free of host headers"
 
-sources=$(find state control engine files screen resources rnc input host tools programs fuzz \
+sources=$(find state control engine files screen resources rnc input host tools programs fuzz testing \
   -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
 rooms=$(ls host/*/frontend.h 2>/dev/null | sed 's#^host/##; s#/frontend\.h$##')
 if [ -z "$rooms" ]; then

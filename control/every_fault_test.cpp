@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "control/installer_main.h"
-#include "control/installer_run_fixture.h"
+#include "testing/installer_run_fixture.h"
 #include "engine/manifest.h"
 #include "host/frontend_choice.h"
 #include "host/files/faults.h"

@@ -2,7 +2,7 @@
 // Whole installations in the demo world, and the ways a run is interrupted.
 #include <numeric>
 
-#include "control/installer_run_fixture.h"
+#include "testing/installer_run_fixture.h"
 #include "engine/manifest.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The title screen: its texts, the flag frame, the choice of language by
 // keys and mouse, and the pointer in every frame.
-#include "control/installer_run_fixture.h"
+#include "testing/installer_run_fixture.h"
 #include "screen/shapes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "state/installer_state.h"
 #include "state/messages.h"
 #include "files/file_services.h"
-#include "input/platform_input.h"
+#include "input/keyboard.h"
 #include "screen/font.h"
 #include "screen/back_buffer.h"
 
@@ -71,7 +71,7 @@ bool edit_line(std::span<char> buffer, const char* prompt, uint32_t length) {
     present_frame();
     for (;;) {
         draw_field(buffer, prompt, field);
-        const int32_t key = platform_wait_key();
+        const int32_t key = wait_for_key();
         if (key < 0) return false;
         char character = static_cast<char>(key & 0xFF);
         to_upper_char(character);

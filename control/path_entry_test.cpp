@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The install-path field: what it shows while typing, and which paths pass.
-#include "control/installer_run_fixture.h"
+#include "testing/installer_run_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The reports that lead to the ask-again question, answered with yes and
 // then with no.
-#include "control/installer_run_fixture.h"
+#include "testing/installer_run_fixture.h"
 
 namespace {
 

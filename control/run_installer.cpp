@@ -29,7 +29,7 @@ void open_run() {
     InstallState = STATE_CHOOSE_LANGUAGE;
     present_frame();
     highlighted_flag = 0;
-    start_mouse();
+    start_mouse(pointer_follow_mouse);
     current_pointer = &SpriteBank[ARROW_POINTER];
     set_mouse_position(320, 200);
 }

@@ -17,6 +17,7 @@ bool open_display() {
     if (failed != 0 || !screen_data_valid()) return false;
     prepare_sprite_bank(sprite_table, sprite_table_end, sprite_data);
     set_graphics_mode(palette_data);
+    set_mouse_range();
     return true;
 }
 

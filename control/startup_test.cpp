@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The console phase: the four screen data files, their checks once loaded,
 // and the switch N.
-#include "control/installer_run_fixture.h"
+#include "testing/installer_run_fixture.h"
 
 namespace {
 

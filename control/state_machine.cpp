@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "control/state_machine.h"
 
-#include <cstring>
-
 #include "state/installer_state.h"
 #include "control/language_screen.h"
 #include "state/messages.h"
 #include "control/path_entry.h"
+#include "engine/entry_names.h"
 #include "engine/install_entry.h"
 #include "engine/manifest.h"
 #include "engine/original_check.h"
@@ -59,7 +58,7 @@ void step_file_error() {
     draw_wide(66, error_message, SKY);
     if (report_names_current_file(error_message)) {
         char name[INSTALL_DIR_SIZE];
-        current_source_name(name);
+        entry_source_name(entry_index, name);
         draw_narrow(84, name, WHITE);
     }
     report_then_ask();
@@ -93,13 +92,12 @@ void draw_overall_bar() {
 
 void step_installing() {
     current_pointer = &SpriteBank[BUSY_POINTER];
-    if (entry_index == ENGLISH_ONLY_FIRST && current_language == LANGUAGE_FRENCH) entry_index = FRENCH_ONLY_FIRST;
+    entry_index = entry_in_language(entry_index, current_language);
     restore_background();
     const InstallEntry& entry = InstallManifest[entry_index];
     draw_wide(66, message_text(installing_caption(entry)), SKY);
     char name[INSTALL_DIR_SIZE];
-    current_source_name(name);
-    entry_display_name(name, entry);
+    entry_shown_name(entry_index, name);
     draw_narrow(84, name, SKY);
     draw_overall_bar();
     install_next_entry();
@@ -142,7 +140,7 @@ bool retry_source_present() {
     const InstallEntry& entry = InstallManifest[entry_index];
     if (is_directory_entry(entry)) return file_exists(install_dir) >= 0;
     char name[INSTALL_DIR_SIZE];
-    current_source_name(name);
+    entry_source_name(entry_index, name);
     return file_exists(name) >= 0;
 }
 
@@ -154,12 +152,6 @@ void step_wait_retry() {
 void step_finished() { draw_narrow(96, message_text(MSG_PRESS_ESC), SKY); }
 
 }  // namespace
-
-void current_source_name(char (&name)[INSTALL_DIR_SIZE]) {
-    std::memset(name, 0, sizeof name);
-    std::memcpy(name, InstallManifest[entry_index].source_path, sizeof InstallManifest[entry_index].source_path);
-    to_backslashes(name);
-}
 
 bool report_names_current_file(const char* message) {
     return message == message_text(MSG_CANT_FIND_FILE) || message == message_text(MSG_READ_ERROR) ||

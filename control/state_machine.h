@@ -13,9 +13,6 @@ void dispatch_state();
 // The ask-again question's answer keys: Y (English) or O (French) installs
 // again, N ends the program.
 void update_ask_again();
-// The current entry's source path in backslash form (datadisk\MAIN.EXE), as
-// the file error screen names it.
-void current_source_name(char (&name)[INSTALL_DIR_SIZE]);
 // Whether the file error screen shows that name under this message: only for
 // the current-language texts of a missing, unreadable or unwritable file.
 bool report_names_current_file(const char* message);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/backup.h"
 
-#include "engine/engine_fixture.h"
+#include "testing/engine_fixture.h"
 #include "engine/original_check.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "engine/disk_space.h"
 
 #include "engine/directory_entry.h"
-#include "engine/engine_fixture.h"
+#include "testing/engine_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/install_entry.h"
 
-#include "engine/engine_fixture.h"
+#include "testing/engine_fixture.h"
 #include "engine/packed_install.h"
 #include "engine/transfer_sizes.h"
 #include "rnc/rnc.h"

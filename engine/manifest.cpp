@@ -124,37 +124,6 @@ bool is_directory_entry(const InstallEntry& entry) {
     return std::strncmp(entry.dest_dir, "DIR", sizeof entry.dest_dir) == 0;
 }
 
-void to_backslashes(char* text) {
-    for (; *text != '\0'; ++text)
-        if (*text == '/') *text = '\\';
-}
-
-void entry_display_name(std::span<char> text, const InstallEntry& entry) {
-    if (text.empty()) return;
-    const char* last = std::strrchr(text.data(), '\\');
-    const size_t p = last ? static_cast<size_t>(last - text.data()) : 0;
-    char name[sizeof entry.dest_dir + 1 + sizeof entry.source_path + 1] = {};
-    const size_t source_len = strnlen(entry.source_path, sizeof entry.source_path);
-    const size_t dest_len = strnlen(entry.dest_dir, sizeof entry.dest_dir);
-    size_t n = 0;
-    if (dest_len != 0 && !is_directory_entry(entry)) {
-        std::memcpy(name, entry.dest_dir, dest_len);
-        n = dest_len;
-        name[n++] = '\\';
-        if (p + 1 < source_len) {
-            std::memcpy(name + n, entry.source_path + p + 1, source_len - p - 1);
-            n += source_len - p - 1;
-        }
-    } else if (p > 0) {
-        if (p + 1 < source_len) {
-            std::memcpy(name, entry.source_path + p + 1, source_len - p - 1);
-            n = source_len - p - 1;
-        }
-    } else {
-        std::memcpy(name, entry.source_path, source_len);
-        n = source_len;
-    }
-    if (n >= text.size()) n = text.size() - 1;
-    std::memcpy(text.data(), name, n);
-    text[n] = '\0';
+uint16_t entry_in_language(uint16_t index, Language language) {
+    return index == ENGLISH_ONLY_FIRST && language == LANGUAGE_FRENCH ? FRENCH_ONLY_FIRST : index;
 }

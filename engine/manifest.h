@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "state/installer_state.h"
+
 #pragma pack(push, 1)
 struct InstallEntry {
     int16_t mark_a;        // -1, or 0 in an end marker
@@ -26,9 +28,6 @@ extern const InstallEntry InstallManifest[MANIFEST_ENTRY_COUNT];
 bool is_end_marker(const InstallEntry& entry);
 bool is_directory_entry(const InstallEntry& entry);  // dest_dir is exactly "DIR"
 
-// Turns every '/' of the text into '\', in place.
-void to_backslashes(char* text);
-
-// Replaces `text` (a copy of entry's source_path after to_backslashes) with the
-// short name shown while the entry is installed.
-void entry_display_name(std::span<char> text, const InstallEntry& entry);
+// The entry that a run in this language installs when it stands at index:
+// a French run passes over the English-only block.
+uint16_t entry_in_language(uint16_t index, Language language);

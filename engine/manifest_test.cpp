@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/entry_names.h"
+
 namespace {
 
 // Walks a run the way the state machine does, with the jump for French.
 std::vector<int> walk(bool french) {
     std::vector<int> seen;
     for (uint16_t i = 0; i < MANIFEST_ENTRY_COUNT; ++i) {
-        if (i == ENGLISH_ONLY_FIRST && french) i = FRENCH_ONLY_FIRST;
+        i = entry_in_language(i, french ? LANGUAGE_FRENCH : LANGUAGE_ENGLISH);
         seen.push_back(i);
         if (is_end_marker(InstallManifest[i])) break;
     }
@@ -21,10 +23,8 @@ std::vector<int> walk(bool french) {
 }
 
 std::string display_name(uint16_t index) {
-    char text[400] = {};
-    std::strcpy(text, InstallManifest[index].source_path);
-    to_backslashes(text);
-    entry_display_name(text, InstallManifest[index]);
+    char text[INSTALL_DIR_SIZE];
+    entry_shown_name(index, text);
     return text;
 }
 
@@ -88,8 +88,9 @@ TEST(Manifest, DisplayNames) {
     EXPECT_EQ("", display_name(69));
 }
 
-TEST(Manifest, ToBackslashes) {
-    char text[] = "datadisk/a/b\\c";
-    to_backslashes(text);
-    EXPECT_STREQ("datadisk\\a\\b\\c", text);
+TEST(Manifest, ASourceIsNamedWithBackslashesAndItsBlanks) {
+    char text[INSTALL_DIR_SIZE];
+    std::memset(text, 'x', sizeof text);
+    entry_source_name(4, text);
+    EXPECT_STREQ("datadisk\\MMULTI.DAT  ", text);
 }

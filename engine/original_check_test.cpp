@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "engine/engine_fixture.h"
+#include "testing/engine_fixture.h"
 
 namespace {
 

@@ -47,7 +47,7 @@ void draw_title_frame(int16_t x, int16_t y) {
     write_palette(palette_data);
     InstallState = STATE_CHOOSE_LANGUAGE;
     highlighted_flag = 0;
-    start_mouse();
+    start_mouse(pointer_follow_mouse);
     current_pointer = &SpriteBank[ARROW_POINTER];
     set_mouse_position(x, y);
     dispatch_state();

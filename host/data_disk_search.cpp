@@ -16,6 +16,7 @@
 #include "control/required_files.h"
 #include "host/disk_image/mounted_image.h"
 #include "host/disk_image/open_image.h"
+#include "host/files/dosbox_config.h"
 #include "host/files/drives.h"
 #include "host/files/paths.h"
 #include "host/files/program_name.h"
@@ -145,6 +146,39 @@ int enter_image(const std::string& file, const std::string& named, DiskNaming na
     return 0;
 }
 
+// Whether the mounted image holds a data disk that a search takes: the two
+// folders and the installer's own files.
+bool image_is_data_disk() {
+    if (!image_lack().empty()) return false;
+    const ImageVolume& volume = *mounted_volume();
+    const uint32_t data = image_child(volume, data_disk_folder(volume), "data");
+    for (const char* path : REQUIRED_FILE_PATHS) {
+        const uint32_t file = image_child(volume, data, std::strchr(path, '/') + 1);
+        if (file == NO_NODE || volume.nodes[file].directory) return false;
+    }
+    return true;
+}
+
+// The floppy images that the DOSBox configuration mounts as A: or B: and that
+// hold a data disk, each once, none that is one of the directories found.
+std::vector<DosboxDrive> image_candidates(const std::vector<std::string>& directories) {
+    std::vector<DosboxDrive> found;
+    std::vector<std::string> seen;
+    seen.reserve(directories.size());
+    for (const std::string& dir : directories) seen.push_back(real_path(dir));
+    const char* home = std::getenv("HOME");
+    for (const DosboxDrive& image :
+         dosbox_floppy_images(user_dosbox_config_files(), home != nullptr ? home : "")) {
+        const std::string real = real_path(image.directory);
+        if (std::find(seen.begin(), seen.end(), real) != seen.end()) continue;
+        seen.push_back(real);
+        std::string why;
+        if (mount_disk_image(image.directory, &why) && image_is_data_disk()) found.push_back(image);
+        unmount_disk_image();
+    }
+    return found;
+}
+
 std::string current_directory() {
     char buffer[PATH_MAX];
     return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
@@ -216,8 +250,16 @@ int host_enter_data_disk(const char* disk_argument) {
     const std::string here_lacks = data_disk_lack(".");
     if (here_lacks.empty()) return 0;
     const std::vector<std::string> roots = searched_roots();
-    const std::vector<std::string> found = data_disk_candidates(roots);
-    if (found.size() == 1) {
+    std::vector<std::string> found = data_disk_candidates(roots);
+    const std::vector<DosboxDrive> images = image_candidates(found);
+    for (const DosboxDrive& image : images) found.push_back(image.directory);
+    if (found.size() == 1 && !images.empty()) {
+        if (enter_image(images[0].directory, images[0].directory, DISK_SETTING) != 0) return 2;
+        std::fprintf(stderr,
+                     "%s: data disk found in %s (the floppy image of %s, line %u; to choose another, %s)\n",
+                     program_name(), images[0].directory.c_str(), images[0].file.c_str(), images[0].line,
+                     TO_CHOOSE);
+    } else if (found.size() == 1) {
         if (chdir(found[0].c_str()) == 0)
             std::fprintf(stderr, "%s: data disk found in %s (to choose another, %s)\n", program_name(),
                          found[0].c_str(), TO_CHOOSE);

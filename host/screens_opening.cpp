@@ -14,12 +14,15 @@ namespace {
 
 constexpr uint8_t DRIVE_C = 2;
 
-std::string refusal;
-bool screens_opened = false;
-const Frontend* alerting = nullptr;
+struct ScreensOpening {
+    std::string refusal;
+    bool screens_opened = false;
+    const Frontend* alerting = nullptr;
+};
+ScreensOpening opening;
 
 void alert(const char* text) {
-    if (alerting != nullptr) alerting->alert(text);
+    if (opening.alerting != nullptr) opening.alerting->alert(text);
 }
 
 // The text without the blank lines and blanks around it.
@@ -31,14 +34,14 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-void before_screens_refuse(const std::string& line) { refusal = line; }
+void before_screens_refuse(const std::string& line) { opening.refusal = line; }
 
 void host_screens_opening() {
-    if (screens_opened) return;
-    screens_opened = true;
-    if (!refusal.empty()) {
+    if (opening.screens_opened) return;
+    opening.screens_opened = true;
+    if (!opening.refusal.empty()) {
         std::fflush(nullptr);  // what the console got so far survives _exit
-        std::fprintf(stderr, "%s\n", refusal.c_str());
+        std::fprintf(stderr, "%s\n", opening.refusal.c_str());
         std::fflush(stderr);
         _exit(2);
     }
@@ -68,10 +71,6 @@ int host_finish(int status) {
 
 void host_alert(const std::string& text) { alert(text.c_str()); }
 
-void before_screens_alert_with(const Frontend* frontend) { alerting = frontend; }
+void before_screens_alert_with(const Frontend* frontend) { opening.alerting = frontend; }
 
-void before_screens_reset() {
-    refusal.clear();
-    screens_opened = false;
-    alerting = nullptr;
-}
+void before_screens_reset() { opening = {}; }

@@ -9,3 +9,5 @@ void poll_keyboard() {
     if (!platform_key_waiting()) return;
     last_scan_code = static_cast<uint8_t>(platform_take_key() >> 8);
 }
+
+int32_t wait_for_key() { return platform_wait_key(); }

@@ -13,3 +13,6 @@ constexpr uint8_t SCAN_N = 0x31;
 constexpr uint8_t SCAN_SPACE = 0x39;
 
 void poll_keyboard();  // sets last_scan_code
+// Waits for a keystroke and takes it, (scan code << 8) | character code, as
+// an editor reads its keys; -1 when the program is asked to end instead.
+int32_t wait_for_key();

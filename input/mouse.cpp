@@ -2,32 +2,21 @@
 #include "input/mouse.h"
 
 #include <algorithm>
-#include <new>
 
 #include "input/platform_input.h"
-#include "screen/pointer.h"
-
-MouseState mouse_state = {320, 200, 0};
-bool mouse_present = false;
-uint8_t* pointer_save_buffer = nullptr;
 
 namespace {
 
-void free_save_buffer() {
-    delete[] pointer_save_buffer;
-    pointer_save_buffer = nullptr;
-}
+MouseMoved pointer_mover = nullptr;
 
 }  // namespace
 
-int start_mouse() {
+int start_mouse(MouseMoved moved) {
     mouse_present = false;
     if (platform_mouse_reset() != -1) return 0;
+    pointer_mover = moved;
     platform_mouse_register(MOUSE_EVENT_MASK, mouse_event_handler);
     set_mouse_range();
-    free_save_buffer();  // a second start must not leak the first buffer
-    pointer_save_buffer = new (std::nothrow) uint8_t[POINTER_SAVE_BYTES];
-    if (pointer_save_buffer == nullptr) return 0;
     platform_mouse_hide_cursor();
     mouse_present = true;
     return 1;
@@ -35,7 +24,7 @@ int start_mouse() {
 
 void stop_mouse() {
     platform_mouse_reset();
-    free_save_buffer();
+    pointer_mover = nullptr;
     mouse_present = false;
 }
 
@@ -67,5 +56,5 @@ void mouse_event_handler(uint16_t events, int16_t x, int16_t y) {
     mouse_state.y = y;
     if (events & MOUSE_EVENT_LEFT_PRESS) mouse_state.left_down = 1;
     if (events & MOUSE_EVENT_LEFT_RELEASE) mouse_state.left_down = 0;
-    if (!pointer_in_frame) move_pointer_on_screen();
+    if (pointer_mover != nullptr) pointer_mover();
 }

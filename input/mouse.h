@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "state/mouse_state.h"
+
 constexpr int16_t MOUSE_MAX_X = 638;
 constexpr int16_t MOUSE_MAX_Y = 398;
 // Event bits as the driver reports them.
@@ -13,17 +15,11 @@ constexpr uint16_t MOUSE_EVENT_RIGHT_PRESS = 1u << 3;
 constexpr uint16_t MOUSE_EVENT_RIGHT_RELEASE = 1u << 4;
 constexpr uint16_t MOUSE_EVENT_MASK = 31;  // all five
 
-struct MouseState {
-    int16_t x;
-    int16_t y;
-    uint16_t left_down;
-};
+// Called by the event handler after each event it stored: what moves the
+// pointer on the display.
+using MouseMoved = void (*)();
 
-extern MouseState mouse_state;
-extern bool mouse_present;
-extern uint8_t* pointer_save_buffer;  // 1088 bytes while the mouse is on
-
-int start_mouse();  // 1 ready, 0 otherwise
+int start_mouse(MouseMoved moved);  // 1 ready, 0 otherwise
 void stop_mouse();
 void set_mouse_range();
 void set_mouse_position(int16_t x, int16_t y);

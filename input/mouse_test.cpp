@@ -8,32 +8,24 @@
 #include "host/frontend_choice.h"
 #include "host/mouse_driver.h"
 #include "input/platform_input.h"
-#include "screen/platform_display.h"
-#include "screen/pointer.h"
-#include "screen/back_buffer.h"
 
 namespace {
 
+// What the handler reported to the one who moves the pointer: the position
+// stored by the time of each call.
+std::vector<MouseState> moves;
+void record_move() { moves.push_back(mouse_state); }
+
 class MouseTest : public testing::Test {
 protected:
-    std::vector<uint8_t> back = std::vector<uint8_t>(SCREEN_BYTES, 0);
-
     void SetUp() override {
         host_reset();
         stop_mouse();
         host_mouse_reset_driver();
         mouse_state = {320, 200, 0};
-        BackBuffer = back.data();
-        draw_target = BackBuffer;
-        current_pointer = nullptr;
-        save_under_valid = false;
-        pointer_in_frame = false;
+        moves.clear();
     }
-    void TearDown() override {
-        stop_mouse();
-        BackBuffer = nullptr;
-        draw_target = nullptr;
-    }
+    void TearDown() override { stop_mouse(); }
 };
 
 void expect_state(int16_t x, int16_t y, uint16_t left_down) {
@@ -44,21 +36,20 @@ void expect_state(int16_t x, int16_t y, uint16_t left_down) {
 
 TEST_F(MouseTest, WithoutADriverNothingStartsAndThePositionStaysInTheMiddle) {
     host_mouse_set_present(false);
-    EXPECT_EQ(start_mouse(), 0);
+    EXPECT_EQ(start_mouse(record_move), 0);
     EXPECT_FALSE(mouse_present);
-    EXPECT_EQ(pointer_save_buffer, nullptr);
     EXPECT_FALSE(host_mouse_view().handler_registered);
     set_mouse_position(320, 200);
     set_mouse_position(100, 100);
     host_mouse_event(MOUSE_EVENT_MOVE | MOUSE_EVENT_LEFT_PRESS, 10, 10);
     expect_state(320, 200, 0);
+    EXPECT_TRUE(moves.empty());
 }
 
 TEST_F(MouseTest, StartingRegistersTheHandlerForAllEventsConfinesAndHidesTheCursor) {
     platform_mouse_set_range_x(0, 1000);
-    ASSERT_EQ(start_mouse(), 1);
+    ASSERT_EQ(start_mouse(record_move), 1);
     EXPECT_TRUE(mouse_present);
-    EXPECT_NE(pointer_save_buffer, nullptr);
     const MouseDriverView d = host_mouse_view();
     EXPECT_TRUE(d.handler_registered);
     EXPECT_EQ(d.event_mask, MOUSE_EVENT_MASK);
@@ -69,6 +60,10 @@ TEST_F(MouseTest, StartingRegistersTheHandlerForAllEventsConfinesAndHidesTheCurs
     expect_state(638, 398, 0);
     host_mouse_event(MOUSE_EVENT_MOVE, -50, -50);
     expect_state(0, 0, 0);
+    // The pointer is moved after each event, with the position already stored.
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0].x, 638);
+    EXPECT_EQ(moves[1].y, 0);
 }
 
 TEST_F(MouseTest, SetPositionCapsKeepsZeroOrLessAndIgnoresMinusOneTwice) {
@@ -83,7 +78,7 @@ TEST_F(MouseTest, SetPositionCapsKeepsZeroOrLessAndIgnoresMinusOneTwice) {
     };
     for (const Case& c : cases) {
         SetUp();
-        ASSERT_EQ(start_mouse(), 1);
+        ASSERT_EQ(start_mouse(record_move), 1);
         platform_mouse_set_position(11, 13);  // shows whether the driver was told
         set_mouse_position(c.x, c.y);
         expect_state(c.state_x, c.state_y, 0);
@@ -96,7 +91,7 @@ TEST_F(MouseTest, SetPositionCapsKeepsZeroOrLessAndIgnoresMinusOneTwice) {
 }
 
 TEST_F(MouseTest, TheLeftButtonFollowsPressAndReleaseAndTheRightOneOnlyMoves) {
-    ASSERT_EQ(start_mouse(), 1);
+    ASSERT_EQ(start_mouse(record_move), 1);
     struct Step {
         uint16_t events;
         int16_t x, y;
@@ -116,14 +111,14 @@ TEST_F(MouseTest, TheLeftButtonFollowsPressAndReleaseAndTheRightOneOnlyMoves) {
     }
 }
 
-TEST_F(MouseTest, AfterStoppingNoEventArrivesAndTheBufferIsGone) {
-    ASSERT_EQ(start_mouse(), 1);
+TEST_F(MouseTest, AfterStoppingNoEventArrivesAndNothingMovesThePointer) {
+    ASSERT_EQ(start_mouse(record_move), 1);
     stop_mouse();
     EXPECT_FALSE(mouse_present);
-    EXPECT_EQ(pointer_save_buffer, nullptr);
     EXPECT_FALSE(host_mouse_view().handler_registered);
     host_mouse_event(MOUSE_EVENT_MOVE | MOUSE_EVENT_LEFT_PRESS, 10, 10);
     expect_state(320, 200, 0);
+    EXPECT_TRUE(moves.empty());
 }
 
 }  // namespace

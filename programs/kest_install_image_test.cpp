@@ -249,6 +249,36 @@ TEST_F(FromImage, ADamagedImageIsRefusedInOneLineBeforeAnythingIsWritten) {
     EXPECT_TRUE(tree_of(world / "c") == before);
 }
 
+// The floppy images of the DOSBox configuration's imgmount A and B lines are
+// candidates like the directories under the mount points.
+TEST_F(FromImage, AFloppyImageMountedInTheDosboxConfigurationIsFound) {
+    const fs::path conf = dir / "home" / ".dosbox" / "dosbox-staging.conf";
+    fs::create_directories(conf.parent_path());
+    std::ofstream(conf) << "[autoexec]\nimgmount a /nowhere.img -t floppy\nimgmount a ~/../part.img -t floppy\n"
+                           "imgmount -u a\nimgmount b ~/../disk.img -t floppy\n";
+    const Result found = installed("", dir / "home");
+    EXPECT_EQ(found.status, 0) << slurp(dir / "err");
+    EXPECT_EQ(
+        slurp(dir / "err").substr(0, slurp(dir / "err").find('\n') + 1),
+        "kest-install: data disk found in " + (dir / "disk.img").string() + " (the floppy image of " +
+            conf.string() +
+            ", line 5; to choose another, give its directory as the argument or set KEST_DISK=/path/to/disk)\n");
+    EXPECT_TRUE(fs::exists(world / "c" / "KEST" / "restkes.bat"));
+
+    // With a data disk under the mount points as well: two, both named, neither taken.
+    SetUp();
+    fs::create_directories(dir / "media" / "cdrom");
+    fs::copy(world / "disk", dir / "media" / "cdrom", fs::copy_options::recursive);
+    const Outcome two = install("", dir / "home");
+    fs::remove_all(dir / "media" / "cdrom");
+    fs::remove_all(dir / "home" / ".dosbox");
+    EXPECT_EQ(two.status, 255);
+    EXPECT_NE(two.err.find("2 data disks found (" + (dir / "media" / "cdrom").string() + " and " +
+                           (dir / "disk.img").string() + ")"),
+              std::string::npos)
+        << two.err;
+}
+
 TEST_F(FromImage, KestRestoreTakesTheImageToRemoveWhatItAdded) {
     for (const char* image : {"disk.img", "disk.zip"}) {
         SetUp();

@@ -29,8 +29,9 @@ constexpr char USAGE[] =
     "a DOS path through KEST_DRIVE_<L>, or a host path): every saved original goes back.\n"
     "  --dry-run       lists what would be done, and does nothing\n"
     "  --remove-added  also removes the files the data disk added (the data disk in\n"
-    "                  KEST_DISK or the current directory), and, once the game is as\n"
-    "                  it was, BACK_KES, restkes.bat and the record of the installation\n"
+    "                  KEST_DISK, its directory or an image or archive of it, or the\n"
+    "                  current directory), and, once the game is as it was,\n"
+    "                  BACK_KES, restkes.bat and the record of the installation\n"
     "  --help, --version\n"
     "Exit status: 0 when every line was carried out; 1 when any failed (one line on\n"
     "stderr each); 2 for a refused command line or setting, or a run already going on\n"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     set_program_name("kest-restore");
     if (host_files_start() != 0) return 2;
     const char* disk = std::getenv("KEST_DISK");
-    options.disk_dir = disk != nullptr && disk[0] != '\0' ? disk : current_directory();
+    options.disk_dir = disk != nullptr && disk[0] != '\0' ? home_expanded(disk) : current_directory();
     if (options.remove_added && !open_disk_image(&options.disk_dir)) return 2;
     options.progress = isatty(STDOUT_FILENO) == 1;
     std::string install_dir;

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "input/mouse.h"
 #include "screen/palette.h"
 #include "screen/platform_display.h"
 #include "screen/pointer.h"
+#include "state/mouse_state.h"
 
 uint8_t* draw_target = nullptr;
 int32_t screen_width = 320;
@@ -22,7 +22,6 @@ void set_graphics_mode(uint8_t* palette) {
     draw_target = BackBuffer;
     platform_set_video_mode(VIDEO_MODE_320X200);
     write_palette(palette);
-    set_mouse_range();
     set_clip_rect(0, 0, 320, 200);
 }
 

@@ -7,7 +7,7 @@
 #include "host/headless/script.h"
 #include "host/mouse_driver.h"
 #include "screen/palette.h"
-#include "screen/screen_fixture.h"
+#include "testing/screen_fixture.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::vector<uint8_t> ramp_palette() {
     return p;
 }
 
-TEST_F(VideoTest, EnteringTheGraphicsModeSetsUpDisplayPaletteMouseRangeAndClip) {
+TEST_F(VideoTest, EnteringTheGraphicsModeSetsUpDisplayPaletteAndClip) {
     std::memset(platform_display_memory(), 0x55, SCREEN_BYTES);
     set_clip_rect(5, 5, 10, 10);
     std::vector<uint8_t> palette = ramp_palette();
@@ -28,11 +28,6 @@ TEST_F(VideoTest, EnteringTheGraphicsModeSetsUpDisplayPaletteMouseRangeAndClip) 
     EXPECT_EQ(platform_get_video_mode(), VIDEO_MODE_320X200);
     EXPECT_EQ(display(), std::vector<uint8_t>(SCREEN_BYTES, 0));
     EXPECT_EQ(std::memcmp(host_display_palette(), palette.data(), PALETTE_BYTES), 0);
-    const MouseDriverView driver = host_mouse_view();
-    EXPECT_EQ(driver.min_x, 0);
-    EXPECT_EQ(driver.max_x, 638);
-    EXPECT_EQ(driver.min_y, 0);
-    EXPECT_EQ(driver.max_y, 398);
     const ClipRectangle full = {0, 0, 320, 200, 320, 200};
     EXPECT_EQ(std::memcmp(&ClipRect, &full, sizeof full), 0);
     EXPECT_EQ(draw_target, BackBuffer);
@@ -85,7 +80,7 @@ TEST_F(VideoTest, TheHostHearsOfTheFrameOnlyAfterThePointerIsOutAgain) {
     static const uint8_t rows[] = {1, 77, 0};
     const SpriteEntry dot{rows, 2, 2};
     current_pointer = &dot;
-    ASSERT_EQ(start_mouse(), 1);
+    ASSERT_EQ(start_mouse(pointer_follow_mouse), 1);
     std::string error;
     ASSERT_TRUE(script_parse("mouse 100 60\n", "", error)) << error;
     script_start();

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "screen/screen_fixture.h"
+#include "testing/screen_fixture.h"
 
 namespace {
 

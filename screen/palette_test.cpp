@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "screen/screen_fixture.h"
+#include "testing/screen_fixture.h"
 
 namespace {
 

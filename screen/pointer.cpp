@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <cstring>
 
-#include "input/mouse.h"
 #include "screen/platform_display.h"
 #include "screen/back_buffer.h"
+#include "state/mouse_state.h"
 
+uint8_t pointer_save_buffer[POINTER_SAVE_BYTES] = {};
 bool save_under_valid = false;
 int16_t pointer_pos_x = 0;
 int16_t pointer_pos_y = 0;
@@ -76,4 +77,8 @@ void move_pointer_on_screen() {
     restore_under_pointer(display);
     save_under_pointer(display);
     draw_pointer_into(display);
+}
+
+void pointer_follow_mouse() {
+    if (!pointer_in_frame) move_pointer_on_screen();
 }

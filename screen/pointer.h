@@ -7,6 +7,8 @@
 
 constexpr uint32_t POINTER_SAVE_BYTES = 1088;
 
+// What lies under the pointer on the surface it was last drawn into.
+extern uint8_t pointer_save_buffer[POINTER_SAVE_BYTES];
 extern bool save_under_valid;
 extern int16_t pointer_pos_x;  // layout units
 extern int16_t pointer_pos_y;
@@ -23,3 +25,6 @@ PointerBlock pointer_block(int16_t ux, int16_t uy);
 void pointer_into_frame();
 void pointer_out_of_frame();
 void move_pointer_on_screen();
+// The mouse handler's part: the pointer follows the mouse on the display,
+// unless a frame is being presented, which draws the pointer itself.
+void pointer_follow_mouse();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host/mouse_driver.h"
-#include "screen/screen_fixture.h"
+#include "testing/screen_fixture.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ protected:
         current_pointer = &image;
     }
 
-    void start() { ASSERT_EQ(start_mouse(), 1); }
+    void start() { ASSERT_EQ(start_mouse(pointer_follow_mouse), 1); }
 
     // A surface with the pointer image drawn at the pixel position of (ux, uy).
     static std::vector<uint8_t> with_pointer(std::vector<uint8_t> s, int16_t ux, int16_t uy) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "screen/shapes.h"
 
-#include "screen/screen_fixture.h"
+#include "testing/screen_fixture.h"
 
 namespace {
 

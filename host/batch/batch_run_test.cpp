@@ -10,7 +10,7 @@
 #include <cstring>
 #include <map>
 
-#include "control/installer_run_fixture.h"
+#include "testing/installer_run_fixture.h"
 #include "state/path_field.h"
 
 namespace {

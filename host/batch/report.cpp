@@ -5,6 +5,7 @@
 #include "state/messages.h"
 #include "control/state_machine.h"
 #include "engine/backup.h"
+#include "engine/entry_names.h"
 #include "host/batch/install_place.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::string pair_text(const MessagePair& first, const MessagePair& second) {
 std::string file_error_text() {
     if (!report_names_current_file(error_message)) return trimmed(error_message);
     char name[INSTALL_DIR_SIZE];
-    current_source_name(name);
+    entry_source_name(entry_index, name);
     return joined(trimmed(error_message), trimmed(name));
 }
 

@@ -187,6 +187,28 @@ void close_stream(ImageStream* s) {
     s->archive = nullptr;
 }
 
+// libarchive reads a whole directory of an ISO 9660 image at once, in a
+// buffer as large as the directory says it is, and trusts it to lie within
+// the volume that the descriptors state: a volume larger than the image
+// would let a few bytes ask for gigabytes.
+bool iso_volume_fits(const ByteSource& source, std::string* why) {
+    constexpr uint64_t SECTOR = 2048;
+    for (uint64_t sector = 16; sector < 16 + 64; ++sector) {
+        std::array<uint8_t, 136> d{};
+        if (!source_read(source, sector * SECTOR, d)) break;
+        if (std::memcmp(d.data() + 1, "CD001", 5) != 0 || d[0] == 255) break;
+        if (d[0] != 1 && d[0] != 2) continue;  // boot records and partitions state no volume size
+        const uint64_t blocks = d[80] | uint64_t{d[81]} << 8 | uint64_t{d[82]} << 16 | uint64_t{d[83]} << 24;
+        const uint64_t block_bytes = d[128] | uint64_t{d[129]} << 8;
+        if (blocks * block_bytes > source.size) {
+            *why = "truncated: the ISO 9660 volume is " + std::to_string(blocks * block_bytes) +
+                   " bytes, the image " + std::to_string(source.size);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 const VolumeReader ARCHIVE_READER = {open_stream, read_stream, close_stream};
@@ -206,15 +228,16 @@ bool open_archive_volume(const ByteSource& source, ImageVolume* volume, std::vec
     volume->nodes.assign(1, ImageNode{});
     volume->nodes[ROOT_NODE].directory = true;
     fat_images->clear();
+    std::array<uint8_t, 2> head{};
+    const bool zip = source_read(source, 0, head) && head[0] == 'P' && head[1] == 'K';
+    if (!zip && !iso_volume_fits(source, why)) return false;
     Reading r;
     if (!start_reading(source, &r)) {
         *why = "damaged: " + archive_error(r.handle, "not an archive libarchive can read");
         stop_reading(&r);
         return false;
     }
-    std::array<uint8_t, 2> head{};
-    volume->kind = source_read(source, 0, head) && head[0] == 'P' && head[1] == 'K' ? "zip archive"
-                                                                                    : "ISO 9660 image";
+    volume->kind = zip ? "zip archive" : "ISO 9660 image";
     std::vector<std::string> parts;
     std::vector<uint8_t> start;
     bool ok = true;

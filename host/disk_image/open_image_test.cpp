@@ -303,6 +303,11 @@ TEST_F(Images, DamagedImagesAreRefusedWithTheirReason) {
     for (size_t i = 16 * 2048 + 150; i < 16 * 2048 + 190; ++i) bad_iso[i] = 0xFF;  // the root's record
     damaged.emplace_back("iso", bad_iso);
     damaged.emplace_back("iso-cut", Bytes(iso.begin(), iso.begin() + 34816));
+    // A volume larger than the image: libarchive would take a directory's
+    // stated size as the buffer to read it into.
+    Bytes huge_iso = iso;
+    std::fill(huge_iso.begin() + 32848, huge_iso.begin() + 32852, uint8_t{0xFF});  // sector 16, byte 80
+    damaged.emplace_back("iso-huge", huge_iso);
     const std::string cue = "FILE \"gone.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
     damaged.emplace_back("cue", Bytes(cue.begin(), cue.end()));
     const std::string audio = "FILE \"disk.iso\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
@@ -320,7 +325,8 @@ TEST_F(Images, DamagedImagesAreRefusedWithTheirReason) {
         {"zip", "damaged"},
         {"zip-cut", "damaged"},
         {"iso", "damaged"},
-        {"iso-cut", "damaged"},
+        {"iso-cut", "truncated: the ISO 9660 volume is"},
+        {"iso-huge", "truncated: the ISO 9660 volume is 8796093020160 bytes"},
         {"cue", "the cue sheet names gone.bin, which is missing"},
         {"audio-cue", "no MODE1 data track"},
     };

@@ -32,6 +32,11 @@ std::vector<std::string> matching(const std::string& dir, const std::string& pre
     return names;
 }
 
+bool is_regular_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool is_file(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -125,6 +130,7 @@ DosboxDrives dosbox_drives(const std::vector<std::string>& files, const std::str
             continue;
         }
         for (const DosboxMount& m : mounts) {
+            if (m.image) continue;  // an image is no directory to stand for a drive
             const uint8_t drive = static_cast<uint8_t>(m.letter - 'A');
             if (skip[drive]) continue;
             if (m.unmount) {
@@ -142,4 +148,29 @@ DosboxDrives dosbox_drives(const std::vector<std::string>& files, const std::str
         }
     }
     return drives;
+}
+
+std::vector<DosboxDrive> dosbox_floppy_images(const std::vector<std::string>& files, const std::string& home) {
+    std::array<std::optional<DosboxDrive>, 2> floppies;
+    for (const std::string& file : files) {
+        std::string text, why;
+        std::vector<DosboxMount> mounts;
+        // A file that cannot be read was said when the drives were read.
+        if (!read_conf(file, &text, &why) || !dosbox_mounts_parse(text, directory_of(file), home, &mounts, &why))
+            continue;
+        for (const DosboxMount& m : mounts) {
+            if (!m.image || (m.letter != 'A' && m.letter != 'B')) continue;
+            std::optional<DosboxDrive>& floppy = floppies[m.letter - 'A'];
+            if (m.unmount) {
+                floppy.reset();
+                continue;
+            }
+            const std::string path = absolute_host_path(m.path);
+            if (!floppy && is_regular_file(path)) floppy = DosboxDrive{path, file, m.line};
+        }
+    }
+    std::vector<DosboxDrive> images;
+    for (const std::optional<DosboxDrive>& floppy : floppies)
+        if (floppy) images.push_back(*floppy);
+    return images;
 }

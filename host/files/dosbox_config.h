@@ -29,3 +29,8 @@ using DosboxDrives = std::array<std::optional<DosboxDrive>, DRIVE_COUNT>;
 // cannot be read or parsed is passed by with one line on stderr.
 DosboxDrives dosbox_drives(const std::vector<std::string>& files, const std::string& home,
                            const std::array<bool, DRIVE_COUNT>& skip);
+
+// The floppy images of the `imgmount A` and `imgmount B` lines of `files`, as
+// DOSBox would mount them: for each letter the first until an `imgmount -u`
+// of it; A's first. Images that are no regular file are passed by.
+std::vector<DosboxDrive> dosbox_floppy_images(const std::vector<std::string>& files, const std::string& home);

@@ -55,7 +55,8 @@ char drive_letter(std::string_view word) {
 
 // The options of mount that take the next word as their value.
 bool takes_value(std::string_view option) {
-    constexpr std::string_view WITH_VALUE[] = {"-t", "-label", "-freesize", "-size", "-usecd"};
+    constexpr std::string_view WITH_VALUE[] = {"-t",     "-label", "-freesize", "-size",
+                                               "-usecd", "-fs",    "-ide",      "-chs"};
     for (std::string_view o : WITH_VALUE)
         if (same_word(option, o)) return true;
     return false;
@@ -138,14 +139,15 @@ bool dosbox_mounts_parse(std::string_view text, std::string_view conf_dir, std::
         }
         if (!in_autoexec) continue;
         if (!line.empty() && line[0] == '@') line = trimmed(line.substr(1));
-        // Only the first word tells a mount line; comments, imgmount and the rest are passed by.
+        // Only the first word tells a mount line; comments and the rest are passed by.
         const std::string_view first = line.substr(0, line.find_first_of(BLANKS));
-        if (!same_word(first, "mount")) continue;
+        const bool image = same_word(first, "imgmount");
+        if (!image && !same_word(first, "mount")) continue;
         if (!split_words(line, &words)) {
             *fault = "line " + std::to_string(number) + " leaves a quote open";
             return false;
         }
-        DosboxMount mount{number, 0, false, {}};
+        DosboxMount mount{number, 0, false, {}, image};
         if (read_mount(words, conf_dir, home, &mount)) found.push_back(std::move(mount));
     }
     mounts->insert(mounts->end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));

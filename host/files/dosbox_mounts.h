@@ -14,13 +14,15 @@ constexpr size_t DOSBOX_CONF_MAX_BYTES = size_t{1} << 20;
 constexpr size_t DOSBOX_LINE_MAX_BYTES = 16384;
 
 struct DosboxMount {
-    uint32_t line;     // from 1
-    char letter;       // 'A' to 'Z'
-    bool unmount;      // mount -u L
-    std::string path;  // "~" expanded and -pr applied; a relative one is relative to the current directory
+    uint32_t line;       // from 1
+    char letter;         // 'A' to 'Z'
+    bool unmount;        // mount -u L
+    std::string path;    // "~" expanded and -pr applied; a relative one is relative to the current directory
+    bool image = false;  // imgmount: `path` is a disk image, not a directory
 };
 
-// Appends the mount lines of `text` to *mounts. `conf_dir` is the directory of
+// Appends the mount and imgmount lines of `text` to *mounts (an imgmount
+// with several images, to swap between, names the first). `conf_dir` is the directory of
 // the file (for -pr), `home` the user's home (for "~"; empty: a "~" path is
 // skipped). False, with *mounts untouched and *fault saying why, for a text
 // that is no configuration: binary, too large, an endless line, or a mount

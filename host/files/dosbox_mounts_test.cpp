@@ -9,7 +9,8 @@
 
 namespace {
 
-// "C /path" for a mount, "-C" for an unmount, each with its line number.
+// "C /path" for a mount, "-C" for an unmount, each with its line number; an
+// image mount is marked with "image".
 std::vector<std::string> mounts_of(const std::string& text, const std::string& home = "/home/me") {
     std::vector<DosboxMount> mounts;
     std::string fault;
@@ -18,7 +19,8 @@ std::vector<std::string> mounts_of(const std::string& text, const std::string& h
     out.reserve(mounts.size());
     for (const DosboxMount& m : mounts)
         out.push_back(std::to_string(m.line) + ":" +
-                      (m.unmount ? "-" + std::string(1, m.letter) : std::string(1, m.letter) + " " + m.path));
+                      (m.unmount ? "-" + std::string(1, m.letter) : std::string(1, m.letter) + " " + m.path) +
+                      (m.image ? " image" : ""));
     return out;
 }
 
@@ -45,10 +47,15 @@ TEST(DosboxMounts, MountLinesOfTheAutoexecSectionsAsDosboxReadsThem) {
          {"2:D /cd", "3:A /fl", "4:C /c"}},
         {"[autoexec]\nmount -u c\nmount c -u\n", {"2:-C", "3:-C"}},
         // Not a drive of its own, not a directory, not a mount.
-        {"[autoexec]\nmount c /base -t overlay\nimgmount d /cd.iso -t iso\nmount\nmount c\nmount cd /x\n"
+        {"[autoexec]\nmount c /base -t overlay\nmount\nmount c\nmount cd /x\n"
          "mount 1 /x\nmounting c /x\nmount c /x -t\n# mount c /commented\nrem mount c /r\n:: mount c /r\n",
          {}},
         {"mount c /before/any/section\n", {}},
+        // Images: the first of a list to swap between, with imgmount's own options.
+        {"[autoexec]\nimgmount a \"/disks/kest 1.img\" /disks/kest2.img -t floppy\nIMGMOUNT B -fs fat b.ima\n"
+         "imgmount d /cd.iso -t iso -ide 2m\nimgmount -u a\nimgmount c hdd.img -size 512,63,16,142\n",
+         {"2:A /disks/kest 1.img image", "3:B b.ima image", "4:D /cd.iso image", "5:-A image",
+          "6:C hdd.img image"}},
         {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(mounts_of(c.text), c.expected) << c.text;

@@ -73,10 +73,7 @@ std::string environment_value(const char* name) {
 
 // The letters that the environment leaves free, from the DOSBox configuration.
 void load_dosbox_drives(const std::array<bool, DRIVE_COUNT>& from_environment) {
-    const std::string home = environment_value("HOME");
-    std::string config_home = environment_value("XDG_CONFIG_HOME");
-    if (config_home.empty() || config_home[0] != '/') config_home = home.empty() ? "" : home + "/.config";
-    const DosboxDrives found = dosbox_drives(dosbox_config_files(absolute_host_path(""), home, config_home), home,
+    const DosboxDrives found = dosbox_drives(user_dosbox_config_files(), environment_value("HOME"),
                                              from_environment);
     for (uint8_t drive = 0; drive < DRIVE_COUNT; ++drive) {
         if (!found[drive]) continue;
@@ -87,6 +84,13 @@ void load_dosbox_drives(const std::array<bool, DRIVE_COUNT>& from_environment) {
 }
 
 }  // namespace
+
+std::vector<std::string> user_dosbox_config_files() {
+    const std::string home = environment_value("HOME");
+    std::string config_home = environment_value("XDG_CONFIG_HOME");
+    if (config_home.empty() || config_home[0] != '/') config_home = home.empty() ? "" : home + "/.config";
+    return dosbox_config_files(absolute_host_path(""), home, config_home);
+}
 
 bool load_drives(std::string* refused) {
     std::array<bool, DRIVE_COUNT> from_environment{};

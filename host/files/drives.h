@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Reads KEST_DRIVE_<L>, then the DOSBox configuration for the letters left
 // (one stderr line for each letter it maps); false (with `refused` naming the
@@ -16,3 +17,5 @@ int8_t drive_holding(const std::string& path);
 // An absolute host path with single '/', no "." or "..": relative ones
 // from the process's directory.
 std::string absolute_host_path(const std::string& path);
+// The user's DOSBox configuration files, those that exist, in the order they are read.
+std::vector<std::string> user_dosbox_config_files();

@@ -17,16 +17,20 @@ namespace {
 // installer is stuck there for good.
 constexpr uint32_t STALL_STEP_LIMIT = 1000;
 
-uint8_t stall_state = 0;
-uint32_t stall_steps = 0;
-// False only after a start without KEST_SCRIPT: then no script ran out.
-bool script_given = true;
+struct Headless {
+    uint8_t stall_state = 0;
+    uint32_t stall_steps = 0;
+    // False only after a start without KEST_SCRIPT: then no script ran out.
+    bool script_given = true;
+};
+Headless headless;
 
 // Prints where the script ran out and ends the process with status 3 at once,
 // without the closing steps.
 [[noreturn]] void script_exhausted() {
     std::fflush(nullptr);  // the trace and what the console was shown survive _exit
-    if (script_given) std::fprintf(stderr, "input script exhausted at line %u\n", script_exhaustion_line());
+    if (headless.script_given)
+        std::fprintf(stderr, "input script exhausted at line %u\n", script_exhaustion_line());
     else
         std::fprintf(stderr,
                      "kest-install: the headless host has no input script (KEST_SCRIPT) to answer its screens\n");
@@ -37,7 +41,7 @@ bool script_given = true;
 FrontendStart start(std::string* refusal) {
     script_reset();
     const char* path = std::getenv("KEST_SCRIPT");
-    script_given = path != nullptr;
+    headless.script_given = path != nullptr;
     if (path == nullptr) return FRONTEND_STARTED;
     std::string error;
     if (script_load(path, error)) return FRONTEND_STARTED;
@@ -52,9 +56,7 @@ void alert(const char*) {}
 
 void reset() {
     script_reset();
-    script_given = true;
-    stall_state = 0;
-    stall_steps = 0;
+    headless = {};
 }
 
 void step_begun() { script_start(); }
@@ -62,12 +64,12 @@ void step_begun() { script_start(); }
 // Counts the steps that ran in one state while the script could not move on.
 void step_ended(uint8_t state_before) {
     if (!script_stalled_in(state_before)) {
-        stall_steps = 0;
+        headless.stall_steps = 0;
         return;
     }
-    stall_steps = state_before == stall_state ? stall_steps + 1 : 1;
-    stall_state = state_before;
-    if (stall_steps >= STALL_STEP_LIMIT) script_exhausted();
+    headless.stall_steps = state_before == headless.stall_state ? headless.stall_steps + 1 : 1;
+    headless.stall_state = state_before;
+    if (headless.stall_steps >= STALL_STEP_LIMIT) script_exhausted();
 }
 
 int32_t wait_key() {
@@ -86,17 +88,17 @@ void video_mode_changed(uint16_t) {}
 }  // namespace
 
 const Frontend HEADLESS_FRONTEND = {
-    "headless",
-    start,
-    stop,
-    reset,
-    step_begun,
-    step_ended,
-    script_frame_presented,
-    script_keyboard_poll,
-    wait_key,
-    pointer_moved,
-    video_mode_changed,
-    installer_exit_status,
-    alert,
+    .name = "headless",
+    .start = start,
+    .stop = stop,
+    .reset = reset,
+    .step_begun = step_begun,
+    .step_ended = step_ended,
+    .frame_presented = script_frame_presented,
+    .before_key_test = script_keyboard_poll,
+    .wait_key = wait_key,
+    .pointer_moved = pointer_moved,
+    .video_mode_changed = video_mode_changed,
+    .exit_status = installer_exit_status,
+    .alert = alert,
 };

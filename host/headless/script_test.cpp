@@ -176,7 +176,7 @@ TEST_F(ScriptTest, ThePathEditorRunsTheScriptWhileNoKeyIsBuffered) {
 }
 
 TEST_F(ScriptTest, MouseCommandsClampAndReachTheHandlerAtOnce) {
-    ASSERT_EQ(start_mouse(), 1);
+    ASSERT_EQ(start_mouse(pointer_follow_mouse), 1);
     load("mouse 700 -5\npress\nwait 1\nmouse 20 30\nrpress\nrelease\n");
     script_start();
     frame();  // runs up to the wait

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "tools/restore/restore_fixture.h"
+#include "testing/restore_fixture.h"
 
 namespace {
 

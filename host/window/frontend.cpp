@@ -34,29 +34,34 @@ constexpr uint64_t EVENT_PUMP_US = 1000;
 constexpr uint64_t IDLE_WAKE_US = 100000;
 
 SdlSettings settings;
-FramePacer pacer;
 
-// What the window shows now, to know when a frame brings something new.
-uint8_t shown_pixels[DISPLAY_BYTES];
-uint8_t shown_palette[PALETTE_BYTES];
-bool redraw_needed = true;
+// What one run of the window has seen, back to its first frame.
+struct WindowRun {
+    FramePacer pacer = {};
 
-// The display as the last frame left it, and when it last changed of the
-// installer's own accord (not just answering input): when that was a whole
-// refresh ago and the frame is as before, the installer waits on a screen.
-uint8_t last_frame[DISPLAY_BYTES];
-uint64_t own_change_us = 0;
-bool input_since_last_frame = false;
-bool frame_pending = true;  // a frame came that the window has not shown
+    // What the window shows now, to know when a frame brings something new.
+    uint8_t shown_pixels[DISPLAY_BYTES] = {};
+    uint8_t shown_palette[PALETTE_BYTES] = {};
+    bool redraw_needed = true;
 
-uint64_t last_pump_us = 0;
+    // The display as the last frame left it, and when it last changed of the
+    // installer's own accord (not just answering input): when that was a whole
+    // refresh ago and the frame is as before, the installer waits on a screen.
+    uint8_t last_frame[DISPLAY_BYTES] = {};
+    uint64_t own_change_us = 0;
+    bool input_since_last_frame = false;
+    bool frame_pending = true;  // a frame came that the window has not shown
 
-// An event taken by a wait, or a key press whose text may come with the next batch.
-SDL_Event carried;
-bool has_carried = false;
+    uint64_t last_pump_us = 0;
 
-ClickGate gate;
-bool key_awaited = false;  // inside wait_key: the installer looks at no button
+    // An event taken by a wait, or a key press whose text may come with the next batch.
+    SDL_Event carried = {};
+    bool has_carried = false;
+
+    ClickGate gate = {};
+    bool key_awaited = false;  // inside wait_key: the installer looks at no button
+};
+WindowRun window_run;
 
 uint64_t now_us() {
     using namespace std::chrono;
@@ -64,18 +69,19 @@ uint64_t now_us() {
 }
 
 bool display_differs_from_shown() {
-    return redraw_needed || std::memcmp(platform_display_memory(), shown_pixels, DISPLAY_BYTES) != 0 ||
-           std::memcmp(host_display_palette(), shown_palette, PALETTE_BYTES) != 0;
+    return window_run.redraw_needed ||
+           std::memcmp(platform_display_memory(), window_run.shown_pixels, DISPLAY_BYTES) != 0 ||
+           std::memcmp(host_display_palette(), window_run.shown_palette, PALETTE_BYTES) != 0;
 }
 
 void show_display() {
     const uint64_t start = now_us();
-    std::memcpy(shown_pixels, platform_display_memory(), DISPLAY_BYTES);
-    std::memcpy(shown_palette, host_display_palette(), PALETTE_BYTES);
-    sdl_window_show({shown_pixels, DISPLAY_BYTES}, {shown_palette, PALETTE_BYTES});
-    record_show(&pacer, start, now_us());
-    redraw_needed = false;
-    frame_pending = false;
+    std::memcpy(window_run.shown_pixels, platform_display_memory(), DISPLAY_BYTES);
+    std::memcpy(window_run.shown_palette, host_display_palette(), PALETTE_BYTES);
+    sdl_window_show({window_run.shown_pixels, DISPLAY_BYTES}, {window_run.shown_palette, PALETTE_BYTES});
+    record_show(&window_run.pacer, start, now_us());
+    window_run.redraw_needed = false;
+    window_run.frame_pending = false;
 }
 
 void deliver_mouse(uint16_t events, int32_t wx, int32_t wy) {
@@ -86,7 +92,7 @@ void deliver_mouse(uint16_t events, int32_t wx, int32_t wy) {
 }
 
 void apply(const InputAction& action) {
-    input_since_last_frame = true;
+    window_run.input_since_last_frame = true;
     switch (action.kind) {
     case InputKind::KEYSTROKE:
         host_push_key(static_cast<uint8_t>(action.keystroke >> 8), static_cast<uint8_t>(action.keystroke));
@@ -96,9 +102,9 @@ void apply(const InputAction& action) {
     case InputKind::QUIT: host_request_quit(); break;
     case InputKind::TOGGLE_FULLSCREEN:
         sdl_window_toggle_fullscreen();
-        redraw_needed = true;
+        window_run.redraw_needed = true;
         break;
-    case InputKind::REDRAW: redraw_needed = true; break;
+    case InputKind::REDRAW: window_run.redraw_needed = true; break;
     case InputKind::PAD_POINTER:
         host_mouse_event(action.events, static_cast<int16_t>(action.x), static_cast<int16_t>(action.y));
         break;
@@ -109,13 +115,13 @@ void apply(const InputAction& action) {
 // Acts on the actions that the click gate lets go, in order.
 void apply_released() {
     InputAction action;
-    while (click_gate_take(&gate, !key_awaited, &action)) apply(action);
+    while (click_gate_take(&window_run.gate, !window_run.key_awaited, &action)) apply(action);
 }
 
 void deliver(const InputAction& action) {
-    while (!click_gate_put(&gate, action)) {
+    while (!click_gate_put(&window_run.gate, action)) {
         InputAction first;
-        if (click_gate_take(&gate, false, &first)) apply(first);
+        if (click_gate_take(&window_run.gate, false, &first)) apply(first);
     }
     apply_released();
 }
@@ -135,15 +141,15 @@ void move_by_pads() {
 
 // Takes every waiting event and acts on it, in order.
 void handle_events() {
-    last_pump_us = now_us();
+    window_run.last_pump_us = now_us();
     test_pad_poll();
     SDL_PumpEvents();
     SDL_Event events[BATCH];
     InputAction actions[BATCH];
     for (;;) {
         uint32_t count = 0;
-        if (has_carried) events[count++] = carried;
-        has_carried = false;
+        if (window_run.has_carried) events[count++] = window_run.carried;
+        window_run.has_carried = false;
         const int got = SDL_PeepEvents(events + count, static_cast<int>(BATCH - count), SDL_GETEVENT,
                                        SDL_FIRSTEVENT, SDL_LASTEVENT);
         if (got > 0) count += static_cast<uint32_t>(got);
@@ -151,8 +157,8 @@ void handle_events() {
         const bool full = count == BATCH;
         // A press at the very end of a full batch waits for the text that may follow it.
         if (full && events[count - 1].type == SDL_KEYDOWN) {
-            carried = events[--count];
-            has_carried = true;
+            window_run.carried = events[--count];
+            window_run.has_carried = true;
         }
         const uint32_t acted = translate_events({events, count}, actions);
         for (uint32_t i = 0; i < acted; ++i) deliver(actions[i]);
@@ -166,10 +172,10 @@ void handle_events() {
 
 // Sleeps until an event arrives or the time runs out; the event is kept for handle_events.
 void wait_for_event(uint64_t us) {
-    last_pump_us = now_us();
+    window_run.last_pump_us = now_us();
     const int ms = static_cast<int>((us + 999) / 1000);
-    if (SDL_WaitEventTimeout(&carried, ms < 1 ? 1 : ms) == 1) has_carried = true;
-    last_pump_us = now_us();  // the wait has taken in the events itself
+    if (SDL_WaitEventTimeout(&window_run.carried, ms < 1 ? 1 : ms) == 1) window_run.has_carried = true;
+    window_run.last_pump_us = now_us();  // the wait has taken in the events itself
 }
 
 bool input_waiting() { return host_key_buffered() || platform_quit_requested(); }
@@ -210,27 +216,13 @@ void stop() {
     sdl_video_stop();
 }
 
-// What one run of the window has seen, back to its first frame.
-void reset() {
-    pacer = FramePacer{};
-    std::memset(shown_pixels, 0, sizeof shown_pixels);
-    std::memset(shown_palette, 0, sizeof shown_palette);
-    redraw_needed = true;
-    std::memset(last_frame, 0, sizeof last_frame);
-    own_change_us = 0;
-    input_since_last_frame = false;
-    frame_pending = true;
-    last_pump_us = 0;
-    has_carried = false;
-    click_gate_reset(&gate);
-    key_awaited = false;
-}
+void reset() { window_run = {}; }
 
 // A step that began after a press has seen it: a release held back may go.
-void step_begun() { click_gate_step_begun(&gate); }
+void step_begun() { click_gate_step_begun(&window_run.gate); }
 void step_ended(uint8_t state_before) {
     if (state_before == STATE_PATH_ENTRY && InstallState != STATE_PATH_ENTRY) sdl_window_end_text_input();
-    click_gate_step_ended(&gate);
+    click_gate_step_ended(&window_run.gate);
     apply_released();
 }
 
@@ -241,28 +233,28 @@ void video_mode_changed(uint16_t mode) {
         return;
     }
     if (sdl_window_is_open() || !sdl_window_open(settings)) return;
-    pacer = FramePacer{};
-    pacer.refresh_us = 1000000 / sdl_window_refresh_hz();
-    redraw_needed = true;
+    window_run.pacer = FramePacer{};
+    window_run.pacer.refresh_us = 1000000 / sdl_window_refresh_hz();
+    window_run.redraw_needed = true;
 }
 
 // True when this frame is the last one again and the installer has changed
 // nothing by itself for a whole refresh.
 bool display_settled(uint64_t now) {
-    const bool after_input = input_since_last_frame;
-    input_since_last_frame = false;
-    if (std::memcmp(platform_display_memory(), last_frame, DISPLAY_BYTES) != 0) {
-        std::memcpy(last_frame, platform_display_memory(), DISPLAY_BYTES);
-        frame_pending = true;
-        if (!after_input) own_change_us = now;
+    const bool after_input = window_run.input_since_last_frame;
+    window_run.input_since_last_frame = false;
+    if (std::memcmp(platform_display_memory(), window_run.last_frame, DISPLAY_BYTES) != 0) {
+        std::memcpy(window_run.last_frame, platform_display_memory(), DISPLAY_BYTES);
+        window_run.frame_pending = true;
+        if (!after_input) window_run.own_change_us = now;
         return false;
     }
-    return now - own_change_us >= pacer.refresh_us;
+    return now - window_run.own_change_us >= window_run.pacer.refresh_us;
 }
 
 bool frame_to_show() {
-    return frame_pending || redraw_needed ||
-           std::memcmp(host_display_palette(), shown_palette, PALETTE_BYTES) != 0;
+    return window_run.frame_pending || window_run.redraw_needed ||
+           std::memcmp(host_display_palette(), window_run.shown_palette, PALETTE_BYTES) != 0;
 }
 
 // The installer waits on a screen: sleep until something happens, showing a
@@ -274,16 +266,16 @@ bool frame_to_show() {
 // A pad that pushes the pointer moves it at every refresh; the events are
 // taken in at every wake, for the pads that SDL only hears as it pumps.
 void sleep_while_idle() {
-    const uint64_t until_show = frame_to_show() ? us_until_show(pacer, now_us(), false) : 0;
-    const uint64_t wake = game_pads_moving() ? pacer.refresh_us : IDLE_WAKE_US;
+    const uint64_t until_show = frame_to_show() ? us_until_show(window_run.pacer, now_us(), false) : 0;
+    const uint64_t wake = game_pads_moving() ? window_run.pacer.refresh_us : IDLE_WAKE_US;
     wait_for_event(until_show > 0 ? std::min(until_show, wake) : wake);
-    if (frame_to_show() && us_until_show(pacer, now_us(), false) == 0) show_display();
+    if (frame_to_show() && us_until_show(window_run.pacer, now_us(), false) == 0) show_display();
     handle_events();
 }
 
 // Takes in the events, at most once a millisecond while frames come fast.
 void handle_events_now_and_then(uint64_t now) {
-    if (now - last_pump_us >= EVENT_PUMP_US) handle_events();
+    if (now - window_run.last_pump_us >= EVENT_PUMP_US) handle_events();
 }
 
 // At the end of every presented frame: handles input, shows the display when
@@ -299,8 +291,8 @@ void frame_presented() {
     // frame that comes too soon is skipped, and a later one shows what it
     // would have shown.
     handle_events_now_and_then(now);
-    const bool busy = now - own_change_us < pacer.refresh_us;
-    if (frame_to_show() && us_until_show(pacer, now, busy) == 0) show_display();
+    const bool busy = now - window_run.own_change_us < window_run.pacer.refresh_us;
+    if (frame_to_show() && us_until_show(window_run.pacer, now, busy) == 0) show_display();
 }
 
 void before_key_test() {
@@ -310,25 +302,25 @@ void before_key_test() {
 }
 
 int32_t wait_key() {
-    key_awaited = true;
+    window_run.key_awaited = true;
     apply_released();
     for (;;) {
         handle_events();
         if (platform_quit_requested() || host_key_buffered()) break;
         if (!sdl_window_is_open()) {
-            wait_for_event(pacer.refresh_us);
+            wait_for_event(window_run.pacer.refresh_us);
             continue;
         }
-        const uint64_t wait = us_until_show(pacer, now_us(), false);
+        const uint64_t wait = us_until_show(window_run.pacer, now_us(), false);
         if (!display_differs_from_shown()) {
-            wait_for_event(pacer.refresh_us);
+            wait_for_event(window_run.pacer.refresh_us);
         } else if (wait == 0) {
             show_display();
         } else {
             wait_for_event(wait);
         }
     }
-    key_awaited = false;
+    window_run.key_awaited = false;
     if (platform_quit_requested()) return -1;
     return platform_take_key();
 }
@@ -339,7 +331,17 @@ void pointer_moved(int16_t x, int16_t y) { sdl_window_warp(x, y); }
 }  // namespace
 
 const Frontend WINDOW_FRONTEND = {
-    "sdl",           start,           stop,     reset,         step_begun,         step_ended,
-    frame_presented, before_key_test, wait_key, pointer_moved, video_mode_changed, installer_exit_status,
-    alert,
+    .name = "sdl",
+    .start = start,
+    .stop = stop,
+    .reset = reset,
+    .step_begun = step_begun,
+    .step_ended = step_ended,
+    .frame_presented = frame_presented,
+    .before_key_test = before_key_test,
+    .wait_key = wait_key,
+    .pointer_moved = pointer_moved,
+    .video_mode_changed = video_mode_changed,
+    .exit_status = installer_exit_status,
+    .alert = alert,
 };

@@ -11,13 +11,17 @@ struct OpenPad {
     GamePad pad;
 };
 
-OpenPad pads[PAD_ROOM];
-bool started = false;
-uint64_t last_move_us = 0;
-bool was_moving = false;
+struct GamePads {
+    OpenPad open[PAD_ROOM];
+    bool started;
+    uint64_t last_move_us;  // when the pads last moved the pointer
+    bool was_moving;
+};
+
+GamePads pads{};
 
 OpenPad* pad_of(SDL_JoystickID id) {
-    for (OpenPad& open : pads)
+    for (OpenPad& open : pads.open)
         if (open.controller != nullptr && open.id == id) return &open;
     return nullptr;
 }
@@ -30,7 +34,7 @@ void open_pad(int device_index) {
         SDL_GameControllerClose(controller);  // opened already: SDL counts the second open
         return;
     }
-    for (OpenPad& open : pads) {
+    for (OpenPad& open : pads.open) {
         if (open.controller != nullptr) continue;
         open = OpenPad{controller, id, GamePad{}};
         return;
@@ -87,19 +91,19 @@ uint32_t pad_event(const SDL_Event& event, const PadContext& at, std::span<Input
 }  // namespace
 
 void game_pads_start() {
-    if (started) return;
-    started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    last_move_us = 0;
-    was_moving = false;
+    if (pads.started) return;
+    pads.started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    pads.last_move_us = 0;
+    pads.was_moving = false;
 }
 
 void game_pads_stop() {
-    for (OpenPad& open : pads) {
+    for (OpenPad& open : pads.open) {
         if (open.controller != nullptr) SDL_GameControllerClose(open.controller);
         open = OpenPad{};
     }
-    if (started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    started = false;
+    if (pads.started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    pads.started = false;
 }
 
 uint32_t game_pads_translate(std::span<const SDL_Event> events, const PadContext& at, std::span<InputAction> out) {
@@ -112,7 +116,7 @@ uint32_t game_pads_translate(std::span<const SDL_Event> events, const PadContext
 }
 
 bool game_pads_moving() {
-    for (const OpenPad& open : pads)
+    for (const OpenPad& open : pads.open)
         if (open.controller != nullptr && game_pad_moving(open.pad)) return true;
     return false;
 }
@@ -120,12 +124,12 @@ bool game_pads_moving() {
 bool game_pads_move(uint64_t now_us, int16_t x, int16_t y, LayoutPoint* to) {
     const bool moving = game_pads_moving();
     // The first push moves from now on, not from the last time a pad pushed.
-    const uint64_t elapsed = was_moving ? now_us - last_move_us : 0;
-    was_moving = moving;
-    last_move_us = now_us;
+    const uint64_t elapsed = pads.was_moving ? now_us - pads.last_move_us : 0;
+    pads.was_moving = moving;
+    pads.last_move_us = now_us;
     if (!moving) return false;
     LayoutPoint at{x, y};
-    for (OpenPad& open : pads)
+    for (OpenPad& open : pads.open)
         if (open.controller != nullptr) at = game_pad_move(&open.pad, elapsed, at.x, at.y);
     *to = at;
     return at.x != x || at.y != y;

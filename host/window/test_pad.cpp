@@ -10,13 +10,17 @@
 
 namespace {
 
-std::string path;
-long read_to = 0;
-std::string partial;
-SDL_Joystick* joystick = nullptr;
+struct TestPad {
+    std::string path;     // "" without the seam
+    long read_to;         // bytes of the file taken in
+    std::string partial;  // taken in, not yet carried out
+    SDL_Joystick* joystick;
+};
+
+TestPad pad{};
 
 void attach() {
-    if (joystick != nullptr) return;
+    if (pad.joystick != nullptr) return;
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -26,14 +30,14 @@ void attach() {
     desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
     desc.name = "test pad";
     const int index = SDL_JoystickAttachVirtualEx(&desc);
-    if (index >= 0) joystick = SDL_JoystickOpen(index);
+    if (index >= 0) pad.joystick = SDL_JoystickOpen(index);
 }
 
 void detach() {
-    if (joystick == nullptr) return;
-    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
-    SDL_JoystickClose(joystick);
-    joystick = nullptr;
+    if (pad.joystick == nullptr) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(pad.joystick);
+    SDL_JoystickClose(pad.joystick);
+    pad.joystick = nullptr;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         if (SDL_JoystickGetDeviceInstanceID(i) == id) {
             SDL_JoystickDetachVirtual(i);
@@ -50,15 +54,15 @@ void carry_out(const std::string& line) {
     fields >> word;
     if (word == "attach") attach();
     if (word == "detach") detach();
-    if (!(fields >> name >> value) || joystick == nullptr) return;
+    if (!(fields >> name >> value) || pad.joystick == nullptr) return;
     if (word == "button") {
         const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
         if (button != SDL_CONTROLLER_BUTTON_INVALID)
-            SDL_JoystickSetVirtualButton(joystick, button, value != 0 ? SDL_PRESSED : SDL_RELEASED);
+            SDL_JoystickSetVirtualButton(pad.joystick, button, value != 0 ? SDL_PRESSED : SDL_RELEASED);
     } else if (word == "axis") {
         const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name.c_str());
         if (axis != SDL_CONTROLLER_AXIS_INVALID)
-            SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(value));
+            SDL_JoystickSetVirtualAxis(pad.joystick, axis, static_cast<Sint16>(value));
     }
 }
 
@@ -66,33 +70,33 @@ void carry_out(const std::string& line) {
 
 void test_pad_start() {
     const char* file = std::getenv("KEST_TEST_PAD");
-    path = file != nullptr ? file : "";
-    read_to = 0;
-    partial.clear();
+    pad.path = file != nullptr ? file : "";
+    pad.read_to = 0;
+    pad.partial.clear();
 }
 
 void test_pad_poll() {
-    if (path.empty()) return;
-    FILE* in = std::fopen(path.c_str(), "rb");
+    if (pad.path.empty()) return;
+    FILE* in = std::fopen(pad.path.c_str(), "rb");
     if (in == nullptr) return;
-    if (std::fseek(in, read_to, SEEK_SET) == 0) {
+    if (std::fseek(in, pad.read_to, SEEK_SET) == 0) {
         char buf[512];
         size_t got = 0;
         while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) {
-            read_to += static_cast<long>(got);
-            partial.append(buf, got);
+            pad.read_to += static_cast<long>(got);
+            pad.partial.append(buf, got);
         }
     }
     (void)std::fclose(in);  // only read
     // One line a poll: a pad attached is opened by the events of this poll,
     // before the next line presses its buttons.
-    const size_t end = partial.find('\n');
+    const size_t end = pad.partial.find('\n');
     if (end == std::string::npos) return;
-    carry_out(partial.substr(0, end));
-    partial.erase(0, end + 1);
+    carry_out(pad.partial.substr(0, end));
+    pad.partial.erase(0, end + 1);
 }
 
 void test_pad_stop() {
     detach();
-    path.clear();
+    pad.path.clear();
 }

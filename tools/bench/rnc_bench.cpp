@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk_image/install_from_image_bench.h"
 #include "rnc/rnc.h"
 #include "rnc/rnc_pack.h"
 #include "tools/mkdemo/data_disk.h"
@@ -162,6 +163,8 @@ constexpr Method METHODS[] = {{"rnc_separate", rnc_separate},
 // Output bytes per second of each "method/file" row: the median of the
 // repetitions, or the one run when there are none.
 std::map<std::string, double> rates;
+// The median real time of each whole-installation row.
+std::map<std::string, double> install_times;
 
 class RateCollector : public benchmark::ConsoleReporter {
 public:
@@ -175,6 +178,8 @@ public:
             if (!run.error_occurred && (median || single) && rate != run.counters.end()) {
                 rates[run.run_name.function_name] = rate->second.value;
             }
+            if (!run.error_occurred && median && run.run_name.function_name.rfind("install_", 0) == 0)
+                install_times[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(reports);
     }
@@ -266,5 +271,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     print_ratios(corpus);
+    print_install_ratios(install_times);
     return 0;
 }

@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "host/record/record_file.h"
-#include "tools/restore/restore_fixture.h"
+#include "testing/restore_fixture.h"
 
 namespace {
 

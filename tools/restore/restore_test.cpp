@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kest_version.h"
-#include "tools/restore/restore_fixture.h"
+#include "testing/restore_fixture.h"
 #include "tools/restore/script_reader.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 #include <map>
 
-#include "control/installer_run_fixture.h"
+#include "testing/installer_run_fixture.h"
 
 constexpr const char* INSTALL_ALL =
     "key ENTER\nuntil STATE_PATH_ENTRY\nwait 1\nkey ENTER\nuntil STATE_FINISHED\nkey ESC\n";
