@@ -2,7 +2,7 @@
 // A name is relied on only once its directory is synced: a directory sync
 // that fails is a write error of the operation that needed it, and what the
 // run leaves is still put back whole.
-#include "tools/restore/restore_fixture.h"
+#include "testing/restore_fixture.h"
 
 namespace {
 
