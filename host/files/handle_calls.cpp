@@ -7,6 +7,7 @@
 
 #include "files/platform_files.h"
 #include "host/files/call.h"
+#include "host/files/directory_sync.h"
 #include "host/files/handles.h"
 #include "host/files/image_calls.h"
 
@@ -87,5 +88,9 @@ HostStatus platform_close(FileHandle handle) {
 HostStatus platform_flush(FileHandle handle) {
     OpenFile* file = find_handle(handle);
     if (file == nullptr) return bad_handle();
-    return run(FAULT_FLUSH, ACCESS_WRITE, file->path, file->drive, [&] { return fsync(file->fd); });
+    HostStatus status = run(FAULT_FLUSH, ACCESS_WRITE, file->path, file->drive, [&] { return fsync(file->fd); });
+    if (!status.ok || !file->name_unsynced) return status;
+    status = sync_directory_of(file->path, file->drive);
+    if (status.ok) file->name_unsynced = false;
+    return status;
 }

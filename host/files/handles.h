@@ -11,7 +11,8 @@ struct OpenFile {
     int fd;  // -1 when the slot is free
     std::string path;
     int8_t drive;
-    int32_t image_stream = -1;  // a file of the data disk's image: its stream; -1 for a host file
+    int32_t image_stream = -1;   // a file of the data disk's image: its stream; -1 for a host file
+    bool name_unsynced = false;  // made by this open: its directory is synced at the first flush
 };
 
 // The handle of a new slot, or -1 when the table is full.

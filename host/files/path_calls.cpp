@@ -15,6 +15,7 @@
 #include "host/files/beneath.h"
 #include "host/files/program_name.h"
 #include "host/files/call.h"
+#include "host/files/directory_sync.h"
 #include "host/files/drives.h"
 #include "host/files/handles.h"
 #include "host/files/image_calls.h"
@@ -65,20 +66,22 @@ HostStatus confined_call(FaultOp op, HostAccess access, const HostPath& host, co
 }
 
 // Calls on a name in its directory, that directory opened beneath the root.
+// With `sync`, the directory is synced once the call has changed it: the
+// change is done only when it is durable.
 template <typename Call>
-HostStatus in_parent(FaultOp op, HostAccess access, const HostPath& host, Call call) {
+HostStatus in_parent(FaultOp op, HostAccess access, const HostPath& host, bool sync, Call call) {
     Confined where;
     if (!confine(host.path, host.drive, true, &where)) return host_failure(errno, access, host.drive);
-    return confined_call(op, access, host, where, [&] {
+    int parent = -1;
+    HostStatus status = confined_call(op, access, host, where, [&] {
         std::string name;
-        const int parent = parent_confined(where, &name);
+        parent = parent_confined(where, &name);
         if (parent < 0) return -1;
-        const int result = call(parent, name.c_str());
-        const int saved = errno;
-        close(parent);
-        errno = saved;
-        return result;
+        return call(parent, name.c_str());
     });
+    if (status.ok && sync) status = sync_directory_at(parent, directory_of(host.path), host.drive);
+    if (parent >= 0) close(parent);
+    return status;
 }
 
 }  // namespace
@@ -110,15 +113,17 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
     Confined where;
     if (!confine(host.path, host.drive, create, &where)) return host_failure(errno, ACCESS_OTHER, host.drive);
     int fd = -1;
-    HostStatus status = confined_call(create ? FAULT_CREATE : FAULT_OPEN, create ? ACCESS_WRITE : ACCESS_OTHER,
-                                      host, where, [&] {
-                                          int flags = O_RDONLY;
-                                          if (mode == OPEN_CREATE) flags = O_RDWR | O_CREAT;
-                                          if (mode == OPEN_CREATE_NEW)
-                                              flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
-                                          fd = open_confined(where, flags | O_NONBLOCK | O_NOCTTY, 0666);
-                                          return fd;
-                                      });
+    bool made = false;
+    HostStatus status =
+        confined_call(create ? FAULT_CREATE : FAULT_OPEN, create ? ACCESS_WRITE : ACCESS_OTHER, host, where, [&] {
+            const int flags = O_NONBLOCK | O_NOCTTY;
+            if (!create) return fd = open_confined(where, flags | O_RDONLY, 0);
+            // A name made here is synced into its directory at the flush.
+            fd = open_confined(where, flags | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+            made = fd >= 0;
+            if (fd >= 0 || errno != EEXIST || mode == OPEN_CREATE_NEW) return fd;
+            return fd = open_confined(where, flags | O_RDWR | O_CREAT, 0666);
+        });
     if (!status.ok) {
         // A socket cannot be opened at all (ENXIO, which would read as a
         // drive that is not ready): say what is there instead.
@@ -155,6 +160,7 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
         close(fd);
         return host_failure(EMFILE, ACCESS_OTHER, host.drive);
     }
+    find_handle(*handle)->name_unsynced = made;
     return status;
 }
 
@@ -162,7 +168,7 @@ HostStatus platform_make_directory(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
     if (host.in_image) return image_refuse_write(FAULT_MKDIR, ACCESS_WRITE, host);
-    return in_parent(FAULT_MKDIR, ACCESS_WRITE, host,
+    return in_parent(FAULT_MKDIR, ACCESS_WRITE, host, true,
                      [](int parent, const char* name) { return mkdirat(parent, name, 0777); });
 }
 
@@ -187,7 +193,8 @@ HostStatus platform_change_directory(const FilePath& path, FilePath* now) {
 }
 
 // The fault plan sees the source path; the target is replaced. Both stay
-// beneath their roots.
+// beneath their roots. The target's directory is synced before the new name
+// is relied on (and the source's, when it is another).
 HostStatus platform_rename(const FilePath& from, const FilePath& to) {
     HostPath source;
     HostPath target;
@@ -202,9 +209,13 @@ HostStatus platform_rename(const FilePath& from, const FilePath& to) {
         if (error == EXDEV) say_leads_outside(target.path, into);
         return host_failure(error, ACCESS_WRITE, target.drive);
     }
-    const HostStatus status = in_parent(FAULT_RENAME, ACCESS_WRITE, source, [&](int parent, const char* name) {
-        return renameat(parent, name, target_parent, target_name.c_str());
-    });
+    const std::string target_directory = directory_of(target.path);
+    const bool elsewhere = directory_of(source.path) != target_directory;
+    HostStatus status = in_parent(FAULT_RENAME, ACCESS_WRITE, source, elsewhere,
+                                  [&](int parent, const char* name) {
+                                      return renameat(parent, name, target_parent, target_name.c_str());
+                                  });
+    if (status.ok) status = sync_directory_at(target_parent, target_directory, target.drive);
     close(target_parent);
     return status;
 }
@@ -214,7 +225,7 @@ HostStatus platform_delete(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
     if (host.in_image) return image_refuse_write(FAULT_REMOVE, ACCESS_OTHER, host);
-    return in_parent(FAULT_REMOVE, ACCESS_OTHER, host,
+    return in_parent(FAULT_REMOVE, ACCESS_OTHER, host, false,
                      [](int parent, const char* name) { return unlinkat(parent, name, 0); });
 }
 

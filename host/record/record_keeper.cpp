@@ -58,12 +58,34 @@ std::string failed(const std::string& what) {
     return what + ": " + std::strerror(errno);
 }
 
-// Makes every missing directory of `path`, for this user alone.
+std::string directory_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// A name made in `directory` is durable once the directory is synced; a file
+// system that cannot sync a directory (EINVAL) keeps it as it can.
+bool sync_directory(const std::string& directory) {
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return synced;
+}
+
+// Makes every missing directory of `path`, for this user alone, each synced
+// into its parent.
 bool make_directories(const std::string& path) {
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at < path.size() && path[at] != '/') continue;
         const std::string part = path.substr(0, at);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (mkdir(part.c_str(), 0700) == 0) {
+            if (!sync_directory(directory_of(part))) return false;
+        } else if (errno != EEXIST) {
+            return false;
+        }
     }
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -88,9 +110,12 @@ int open_record_file(int flags) {
     return fd;
 }
 
-// One write and one flush; the header goes first into a new record.
+// One write and one flush; the header goes first into a new record. The
+// line is durable, and so is the record's name when this made it, before
+// the caller goes on to the destination it names.
 bool append(std::string text) {
-    if (!keeper.file_started) text = record_header(keeper.host_dir) + text;
+    const bool making = !keeper.file_started;
+    if (making) text = record_header(keeper.host_dir) + text;
     const int fd = open_record_file(O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return false;
     size_t done = 0;
@@ -104,8 +129,9 @@ bool append(std::string text) {
     const int saved = errno;
     close(fd);
     errno = saved;
-    if (ok) keeper.file_started = true;
-    return ok;
+    if (!ok || (making && !sync_directory(directory_of(keeper.file)))) return false;
+    keeper.file_started = true;
+    return true;
 }
 
 // Where a destination lies on the host, found the way the file services find

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "host/files/directory_sync.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/files/beneath.h"
+#include "host/files/call.h"
+
+namespace {
+
+int sync_open_directory(int fd) {
+    const int result = fsync(fd);
+    const int error = errno;
+    close(fd);
+    if (result < 0 && error == EINVAL) return 0;
+    errno = error;
+    return result;
+}
+
+}  // namespace
+
+std::string directory_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+HostStatus sync_directory_at(int directory, const std::string& path, int8_t drive) {
+    return run(FAULT_FLUSH, ACCESS_WRITE, path, drive, [&] {
+        const int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return fd < 0 ? -1 : sync_open_directory(fd);
+    });
+}
+
+HostStatus sync_directory_of(const std::string& file, int8_t drive) {
+    const std::string path = directory_of(file);
+    return run(FAULT_FLUSH, ACCESS_WRITE, path, drive, [&] {
+        Confined where;
+        if (!confine(path, drive, true, &where)) return -1;
+        const int fd = open_confined(where, O_RDONLY | O_DIRECTORY, 0);
+        return fd < 0 ? -1 : sync_open_directory(fd);
+    });
+}

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// A name made, created or renamed is durable only once its directory is
+// synced: these sync it, as a flush of the directory's path that the fault
+// plan sees, so that a failed sync is a write error of the operation.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "host/files/errors.h"
+
+// Syncs the directory open as `directory` (an O_PATH descriptor will do),
+// whose host path is `path`. A file system that cannot sync a directory
+// (EINVAL) is no failure.
+HostStatus sync_directory_at(int directory, const std::string& path, int8_t drive);
+// Syncs the directory that holds `file`, opened beneath its root.
+HostStatus sync_directory_of(const std::string& file, int8_t drive);
+// The host path of the directory that holds `path`.
+std::string directory_of(const std::string& path);

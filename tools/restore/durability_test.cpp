@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// A name is relied on only once its directory is synced: a directory sync
+// that fails is a write error of the operation that needed it, and what the
+// run leaves is still put back whole.
+#include "testing/restore_fixture.h"
+
+namespace {
+
+class Durability : public RestoreTest {
+protected:
+    void fresh() {
+        std::error_code ec;
+        fs::remove_all(c, ec);
+        fs::remove_all(state(), ec);
+        fs::copy(shared_world() / "c", c, fs::copy_options::recursive);
+    }
+
+    RunResult batch(const std::string& tag, const std::string& faults = "") {
+        extra_env = "KEST_HOST=batch" + (faults.empty() ? "" : " KEST_FAULTS='" + faults + "'");
+        RunResult r = run("", {}, tag);
+        extra_env.clear();
+        return r;
+    }
+};
+
+struct SyncCase {
+    const char* name;
+    const char* faults;  // failing the sync of one directory, seen as a flush of its path
+    bool before_first;   // before the first original saved is overwritten
+};
+
+TEST_F(Durability, AFailedDirectorySyncStopsTheInstallationAndLosesNothing) {
+    const SyncCase cases[] = {
+        // The first sync of BACK_KES follows the creation of the copy, the
+        // second its rename to the original's name.
+        {"BACK_KES after the copy is renamed", "flush:*/KEST/BACK_KES:EIO:2", true},
+        {"BACK_KES after the copy is created", "flush:*/KEST/BACK_KES:EIO:1", true},
+        {"DATA after an added file is created", "flush:*/KEST/DATA:EIO", false},
+        // The game's folder is synced after the script is created (1) and
+        // renamed (2), SAVE2 made (3), BACK_KES made (4), and the script
+        // that names the first copy created (5) and renamed (6).
+        {"the game's folder after BACK_KES is made", "flush:*/KEST:EIO:4", true},
+        {"the game's folder after the script names the first copy", "flush:*/KEST:EIO:6", true},
+    };
+    // The first original saved: it is never overwritten before its copy is durable.
+    const Bytes original = read_bytes(shared_world() / "c" / "KEST" / "RECONFIG.EXE");
+    for (const SyncCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        fresh();
+        const RunResult r = batch("install", k.faults);
+        EXPECT_EQ(1, r.status) << r.err;
+        if (k.before_first) {
+            EXPECT_EQ(original, read_bytes(kest() / "RECONFIG.EXE"));
+        }
+        // A copy whose rename was done but not made durable is left over,
+        // named by no script: nothing else may differ.
+        const ToolRun back = restore({"--remove-added"}, "", "back");
+        EXPECT_EQ(0, back.status) << back.out << back.err;
+        const Tree now = snapshot(c);
+        for (const auto& [name, content] : pristine()) {
+            const auto found = now.find(name);
+            EXPECT_TRUE(found != now.end() && found->second == content) << name;
+        }
+    }
+}
+
+TEST_F(Durability, KestRestoreRemovesNothingWhenARestoredNameIsNotDurable) {
+    fresh();
+    ASSERT_EQ(0, batch("install").status);
+    const ToolRun r = restore({"--remove-added"}, "KEST_FAULTS='flush:*/KEST/DATA:EIO'");
+    EXPECT_EQ(1, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("nothing is removed: not every original was restored")) << r.out;
+    EXPECT_TRUE(fs::exists(kest() / "BACK_KES"));
+    const ToolRun again = restore({"--remove-added"}, "", "again");
+    EXPECT_EQ(0, again.status) << again.out << again.err;
+    EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
+}
+
+}  // namespace
