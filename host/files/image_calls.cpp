@@ -69,15 +69,7 @@ HostStatus image_change_directory(const HostPath& host, FilePath* now) {
     });
     if (!status.ok) return status;
     set_image_current_directory(host.path);
-    std::string place = host.drive == NO_DRIVE ? host.path.substr(1) : place_on_drive(host.path, host.drive);
-    now->drive = host.drive;
-    now->absolute = true;
-    if (place.size() >= FILE_PATH_SIZE) {
-        now->drive = NO_DRIVE;
-        return status;
-    }
-    place.copy(now->text, place.size());
-    now->text[place.size()] = '\0';
+    keep_place_of(host.path, host.drive, now);
     return status;
 }
 

@@ -180,15 +180,7 @@ HostStatus platform_change_directory(const FilePath& path, FilePath* now) {
                             [&] { return chdir(host.path.c_str()); });
     if (!status.ok) return status;
     leave_image_directory();
-    std::string place = place_on_drive(host.path, host.drive);
-    now->drive = host.drive;
-    now->absolute = true;
-    if (place.size() >= FILE_PATH_SIZE) {
-        now->drive = NO_DRIVE;
-        return status;
-    }
-    place.copy(now->text, place.size());
-    now->text[place.size()] = '\0';
+    keep_place_of(host.path, host.drive, now);
     return status;
 }
 

@@ -87,6 +87,18 @@ std::string place_on_drive(const std::string& path, int8_t drive) {
     return path.size() > root->size() ? path.substr(root->size() + 1) : std::string();
 }
 
+void keep_place_of(const std::string& path, int8_t drive, FilePath* now) {
+    const std::string place = drive == NO_DRIVE ? path.substr(1) : place_on_drive(path, drive);
+    now->drive = drive;
+    now->absolute = true;
+    if (place.size() >= FILE_PATH_SIZE) {
+        now->drive = NO_DRIVE;
+        return;
+    }
+    place.copy(now->text, place.size());
+    now->text[place.size()] = '\0';
+}
+
 bool platform_path_place(const FilePath& path, FilePath* out) {
     HostPath host;
     if (!resolve_path(path, &host)) return false;

@@ -21,3 +21,6 @@ bool resolve_path(const FilePath& path, HostPath* out);
 std::string find_in_directory(const std::string& directory, const std::string& name);
 // Where a host path lies below the root of its drive (empty for the root).
 std::string place_on_drive(const std::string& path, int8_t drive);
+// Makes `now` the place of a host directory just entered: on its drive, or
+// on no drive when it does not fit the field.
+void keep_place_of(const std::string& path, int8_t drive, FilePath* now);

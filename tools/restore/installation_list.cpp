@@ -11,6 +11,7 @@
 #include "host/files/directories.h"
 #include "tools/restore/file_bytes.h"
 #include "tools/restore/removal_plan.h"
+#include "tools/restore/record_names.h"
 
 namespace {
 
@@ -24,18 +25,6 @@ constexpr const char* STATE_TEXT[STATE_COUNT] = {
     "not installed (yet)",
     "cannot be checked",
 };
-
-std::string host_form(std::string name) {
-    for (char& c : name)
-        if (c == '\\') c = '/';
-    return name;
-}
-
-std::string trimmed(const char* text) {
-    std::string out = text;
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
 
 struct Listing {
     const std::string& install_dir;

@@ -12,22 +12,7 @@
 #include "engine/manifest.h"
 #include "host/files/directories.h"
 #include "tools/restore/file_bytes.h"
-
-namespace {
-
-std::string host_form(std::string name) {
-    for (char& c : name)
-        if (c == '\\') c = '/';
-    return name;
-}
-
-std::string trimmed(const char* text) {
-    std::string out = text;
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
-
-}  // namespace
+#include "tools/restore/record_names.h"
 
 void read_record(const std::string& install_dir, RemovalPlan* plan) {
     plan->record_path = record_path_of(install_dir, &plan->record_problem);
