@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -18,7 +17,6 @@
 namespace {
 
 bool closed_during_installation = false;
-uint16_t entries_in_place = 0;  // the most one run has installed
 std::string line;
 
 // The states between the check of the game and the end of the entries: an
@@ -40,8 +38,8 @@ const char* signal_name(int number) {
 std::string how_far() {
     const std::string total = std::to_string(entries_in_run(current_language));
     if (install_complete != 0) return "the installation was complete (" + total + " of " + total + " entries)";
-    if (entries_in_place == 0 && !installation_under_way()) return "nothing was installed";
-    return std::to_string(entries_in_place) + " of " + total +
+    if (host_most_entries_installed() == 0 && !installation_under_way()) return "nothing was installed";
+    return std::to_string(host_most_entries_installed()) + " of " + total +
            " entries are in place; run kest-install again to finish the installation, or kest-restore to "
            "undo it";
 }
@@ -52,8 +50,6 @@ void run_ending_window_closed() {
     if (installation_under_way()) closed_during_installation = true;
     host_request_quit();
 }
-
-void run_ending_step_ended() { entries_in_place = std::max(entries_in_place, installed_count); }
 
 int run_ending_status(int frontend_status) {
     if (const int number = host_quit_signal()) return 128 + number;
@@ -81,6 +77,5 @@ const char* run_ending_line() { return line.c_str(); }
 
 void run_ending_reset() {
     closed_during_installation = false;
-    entries_in_place = 0;
     line.clear();
 }

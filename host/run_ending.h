@@ -7,8 +7,6 @@
 
 // The window was closed; during an installation that ends the run early.
 void run_ending_window_closed();
-// After every step: how many entries are in place.
-void run_ending_step_ended();
 // The status the program ends with: 128 + N after signal N, 1 after a window
 // closed during an installation, else the frontend's own.
 int run_ending_status(int frontend_status);

@@ -11,7 +11,6 @@
 #include "host/screen_surface.h"
 #include "host/frontend.h"
 #include "host/report_cause.h"
-#include "host/run_ending.h"
 #include "host/install_log.h"
 #include "host/run_account.h"
 
@@ -24,6 +23,7 @@ struct Session {
     std::FILE* trace = nullptr;
     uint32_t step_count = 0;
     uint32_t frame_at_step_begin = 0;
+    uint16_t most_installed = 0;  // the most entries one run has installed
 };
 Session session;
 
@@ -75,6 +75,8 @@ void host_install_quit_signals() {
 
 int host_quit_signal() { return quit_signal; }
 
+uint16_t host_most_entries_installed() { return session.most_installed; }
+
 void host_session_reset() {
     host_close_trace();
     quit_requested = 0;
@@ -93,7 +95,7 @@ void platform_step_begin() {
 
 void platform_step_end(uint8_t state_before, uint8_t polled_key) {
     if (session.trace != nullptr) write_step_line(state_before, polled_key);
-    run_ending_step_ended();
+    if (installed_count > session.most_installed) session.most_installed = installed_count;
     run_account_step_ended(state_before);
     install_log_step_ended();
     frontend->step_ended(state_before);  // after the line, which must survive an end there

@@ -13,7 +13,7 @@
 
 #include "host/files/dosbox_mounts.h"
 #include "host/files/program_name.h"
-#include "host/files/drives.h"
+#include "host/files/absolute_path.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "files/platform_files.h"
 #include "host/disk_image/mounted_image.h"
+#include "host/files/absolute_path.h"
 #include "host/files/dosbox_config.h"
 #include "host/files/program_name.h"
 #include "host/files/setting_text.h"
@@ -22,15 +23,6 @@ namespace {
 std::array<std::optional<std::string>, DRIVE_COUNT> roots;
 std::array<std::string, DRIVE_COUNT> origins;
 
-// While the data disk is an image and the installer has not left it, its
-// folder in the image stands for the directory the process started in.
-std::string process_directory() {
-    if (const std::string* inside = image_current_directory()) return *inside;
-    char buffer[4096];
-    if (getcwd(buffer, sizeof buffer) == nullptr) return "/";
-    return buffer;
-}
-
 bool holds(const std::string& root, const std::string& path) {
     if (root == "/") return true;
     if (path.compare(0, root.size(), root) != 0) return false;
@@ -38,25 +30,6 @@ bool holds(const std::string& root, const std::string& path) {
 }
 
 }  // namespace
-
-std::string absolute_host_path(const std::string& path) {
-    std::string full = path.empty() || path[0] != '/' ? process_directory() + "/" + path : path;
-    std::string out;
-    size_t at = 0;
-    while (at < full.size()) {
-        size_t end = full.find('/', at);
-        if (end == std::string::npos) end = full.size();
-        std::string name = full.substr(at, end - at);
-        at = end + 1;
-        if (name.empty() || name == ".") continue;
-        if (name == "..") {
-            out.erase(out.empty() ? 0 : out.rfind('/'));
-            continue;
-        }
-        out += "/" + name;
-    }
-    return out.empty() ? "/" : out;
-}
 
 namespace {
 

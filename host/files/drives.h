@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/files/absolute_path.h"
+
 // Reads KEST_DRIVE_<L>, then the DOSBox configuration for the letters left
 // (one stderr line for each letter it maps); false (with `refused` naming the
 // setting) for a value that is not an existing directory.
@@ -17,8 +19,5 @@ const std::string& drive_origin(int8_t drive);
 // The drive whose directory holds an absolute host path (the deepest one when
 // mappings nest), or -1.
 int8_t drive_holding(const std::string& path);
-// An absolute host path with single '/', no "." or "..": relative ones
-// from the process's directory.
-std::string absolute_host_path(const std::string& path);
 // The user's DOSBox configuration files, those that exist, in the order they are read.
 std::vector<std::string> user_dosbox_config_files();

@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Host paths made absolute, below the drives and the DOSBox configuration
+// that both need them.
+#pragma once
+#include <string>
+
+// An absolute host path with single '/', no "." or "..": relative ones
+// from the process's directory.
+std::string absolute_host_path(const std::string& path);
