@@ -395,6 +395,44 @@ TEST_F(Hazards, WhatLiesWhereAnEarlierRunAddedIsKeptUnlessItIsTheDataDisks) {
     }
 }
 
+// The script's first line names BACK_KES\*.DAT before BACK_KES is made. A
+// run stopped in between saved nothing, and a restore has nothing to copy;
+// a BACK_KES gone after originals were saved into it is a failure.
+TEST_F(Hazards, AScriptLineIntoABackKesNeverMadeHasNothingToCopy) {
+    struct Case {
+        const char* name;
+        const char* faults;  // for the installation
+        bool remove_back_kes;
+        int restore_status;
+    };
+    const Case cases[] = {
+        {"stopped once the script's first line is in place", "flush:*/KEST:EIO:2", false, 0},
+        {"complete, then BACK_KES removed by hand", "", true, 1},
+        {"stopped at an early file, then BACK_KES removed by hand", "stat:*datadisk/GAME08.DAT:ENOENT", true, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        fresh();
+        faults = k.faults;
+        batch("install");
+        faults.clear();
+        ASSERT_TRUE(fs::exists(game() / "restkes.bat"));
+        if (k.remove_back_kes) fs::remove_all(game() / "BACK_KES");
+        ASSERT_FALSE(fs::exists(game() / "BACK_KES"));
+        const ToolRun back = restore({});
+        EXPECT_EQ(k.restore_status, back.status) << back.out << back.err;
+        const bool noted = back.out.find("BACK_KES was never made, so nothing was saved there") !=
+                           std::string::npos;
+        EXPECT_EQ(k.restore_status == 0, noted) << back.out;
+        if (k.restore_status != 0) continue;
+        EXPECT_EQ("", originals_differ());
+        EXPECT_EQ(0, batch("again").status);
+        const ToolRun all = restore({"--remove-added"}, "", "remove");
+        EXPECT_EQ(0, all.status) << all.out << all.err;
+        EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
+    }
+}
+
 TEST_F(Hazards, APathWithABlankIsQuotedInTheScriptAndRestored) {
     fresh();
     fs::create_directories(c / "MY GAMES");
