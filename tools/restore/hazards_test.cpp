@@ -515,4 +515,59 @@ TEST_F(Hazards, KestRestoreStopsOnASignalAndARerunFinishes) {
     EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
 }
 
+// A stop signal that arrives in the middle of a file: the program is held
+// (SIGSTOP, by the pause seam) at one step of one file, gets the signal, and
+// goes on. The file in progress is finished or left as it was, nothing
+// half-made stays, the status says which signal, and the next run finishes.
+TEST_F(Hazards, KestRestoreStoppedInTheMiddleOfAFileFinishesOrUndoesIt) {
+    struct Case {
+        const char* pause;  // OP:GLOB of the step it is held at
+        int signal;
+    };
+    const Case cases[] = {
+        {"write:*/KEST/MAIN.EXE.kest-restore", SIGINT},   // the copy half written
+        {"flush:*/KEST/MAIN.EXE.kest-restore", SIGTERM},  // written, not yet durable
+        {"rename:*/KEST/MAIN.EXE.kest-restore", SIGHUP},  // complete, not yet in place
+        {"remove:*/KEST/DATA/MISS39.DAT", SIGTERM},       // an added file being removed
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pause);
+        fresh();
+        ASSERT_EQ(0, batch("install").status);
+        const Tree installed = snapshot(c);
+        const std::string cmd = std::string("exec 2>") + quoted((dir / "signal.err").string()) + "; cd " +
+                                quoted(disk.string()) + "; KEST_DRIVE_C=" + quoted(c.string()) +
+                                " XDG_STATE_HOME=" + quoted(state().string()) +
+                                " KEST_TEST_PAUSE=" + quoted(k.pause) + " exec " + quoted(KEST_RESTORE_BIN) +
+                                " --remove-added >/dev/null";
+        const pid_t child = fork();
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, WUNTRACED));
+        ASSERT_TRUE(WIFSTOPPED(status)) << "never reached " << k.pause;
+        kill(child, k.signal);
+        kill(child, SIGCONT);
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(128 + k.signal, WEXITSTATUS(status));
+        EXPECT_NE(std::string::npos, read_text(dir / "signal.err").find("stopped by signal"))
+            << read_text(dir / "signal.err");
+        // Each file is as installed or as before the installation; none half made.
+        const Tree before = pristine();
+        for (const auto& [name, content] : snapshot(c)) {
+            const auto was = installed.find(name);
+            const auto original = before.find(name);
+            const bool as_installed = was != installed.end() && was->second == content;
+            const bool as_before = original != before.end() && original->second == content;
+            EXPECT_TRUE(as_installed || as_before) << name;
+        }
+        const ToolRun again = restore({"--remove-added"});
+        EXPECT_EQ(0, again.status) << again.out << again.err;
+        EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
+    }
+}
+
 }  // namespace
