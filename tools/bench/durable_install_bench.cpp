@@ -74,9 +74,11 @@ int run_child(const World& w, std::vector<std::string> argument, double* cpu_sec
                                         "KEST_DRIVE_C=" + (w.dir / "world" / "c").string(),
                                         "XDG_STATE_HOME=" + (w.dir / "state").string(), "HOME=" + w.dir.string()};
         std::vector<char*> e;
+        e.reserve(env.size() + 1);
         for (std::string& s : env) e.push_back(s.data());
         e.push_back(nullptr);
         std::vector<char*> a;
+        a.reserve(argument.size() + 1);
         for (std::string& s : argument) a.push_back(s.data());
         a.push_back(nullptr);
         execve(a[0], a.data(), e.data());
