@@ -168,7 +168,7 @@ int planned_failure(FaultOp op, const std::string& path) {
     if (test_pause.armed && test_pause.op == op &&
         fnmatch(test_pause.glob.c_str(), path.c_str(), FNM_CASEFOLD) == 0) {
         test_pause.armed = false;
-        raise(SIGSTOP);
+        (void)raise(SIGSTOP);  // the test that set the pause lets it go on
     }
     for (FaultRule& rule : plan) {
         if (rule.space || rule.op != op || !matches(rule, path)) continue;
