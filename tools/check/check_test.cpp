@@ -127,10 +127,13 @@ TEST_F(Checks, DryRunWritesNothingAndARealRunDoesWhatItSaid) {
             if (would != std::string::npos) said.erase(would, 9);
             listed.push_back(said);
         }
+        // Each line on stderr starts with the program's name; the list on stdout does not.
+        std::vector<std::string> summary;
         for (const std::string& line : lines_of(real.err))
+            if (line.starts_with("kest-install: ")) summary.push_back(line.substr(14));
+        for (const std::string& line : summary)
             if (line.starts_with("[")) done.push_back(line);
         EXPECT_EQ(done, listed);
-        const std::vector<std::string> summary = lines_of(real.err);
         const std::string saved = *std::find_if(summary.begin(), summary.end(),
                                                 [](const std::string& l) { return l.ends_with("\\BACK_KES"); });
         EXPECT_TRUE(has_line(dry.out, std::string(saved).insert(saved.find(" saved"), " would be"))) << saved;
