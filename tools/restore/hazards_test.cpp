@@ -325,6 +325,76 @@ TEST_F(Hazards, AHalfWrittenAddedFileIsNeverSavedAsAnOriginal) {
     EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
 }
 
+// The record names every destination of a run before the first is written,
+// so "added by an earlier run" alone proves nothing about what lies there
+// now. Only what that run is known to have left (the recorded sum), or the
+// data disk's own bytes, whole or cut short, is installed over unsaved.
+struct EarlierAddedCase {
+    const char* name;
+    bool first_completes;  // else it stops at its first file, having recorded all
+    std::function<void(const fs::path& added, const Bytes& disks)> leave;
+    bool kept_aside;
+};
+
+TEST_F(Hazards, WhatLiesWhereAnEarlierRunAddedIsKeptUnlessItIsTheDataDisks) {
+    fresh();
+    ASSERT_EQ(0, batch("whole").status);
+    const Bytes disks = read_bytes(game() / "DATA" / "MISS39.DAT");
+    ASSERT_GT(disks.size(), 16u);
+    const auto cut = [](const Bytes& b, size_t n) {
+        return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    const EarlierAddedCase cases[] = {
+        {"recorded but never written, then the user's file there", false,
+         [](const fs::path& added, const Bytes&) { write_text(added, "the user's own file\n"); }, true},
+        {"half written by a run killed there", false,
+         [&](const fs::path& added, const Bytes& d) { write_bytes(added, cut(d, d.size() / 2)); }, false},
+        {"created and killed before its first byte", false,
+         [](const fs::path& added, const Bytes&) { write_bytes(added, {}); }, false},
+        {"still as the earlier run installed it", true, [](const fs::path&, const Bytes&) {}, false},
+        {"installed, then changed by the user", true,
+         [](const fs::path& added, const Bytes&) { write_text(added, "edited after the install\n"); }, true},
+    };
+    for (const EarlierAddedCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        fresh();
+        if (!k.first_completes) faults = "stat:*datadisk/RECONFIG.EXE:ENOENT";
+        ASSERT_EQ(k.first_completes ? 0 : 1, batch("first").status);
+        faults.clear();
+        const fs::path added = game() / "DATA" / "MISS39.DAT";
+        k.leave(added, disks);
+        const Bytes left = fs::exists(added) ? read_bytes(added) : Bytes{};
+        const RunResult second = batch("second");
+        EXPECT_EQ(0, second.status) << second.err;
+        EXPECT_EQ(disks, read_bytes(added));
+        EXPECT_FALSE(fs::exists(game() / "BACK_KES" / "MISS39.DAT"));
+        const std::string script = read_text(game() / "restkes.bat");
+        EXPECT_EQ(std::string::npos, script.find("MISS39")) << script;
+        EXPECT_EQ(std::string::npos, script.find(".~")) << script;
+        const fs::path aside = game() / "BACK_KES" / "MISS39.DAT.~1";
+        EXPECT_EQ(k.kept_aside, fs::exists(aside));
+        EXPECT_EQ(k.kept_aside, second.err.find("MISS39.DAT is not known to be what an earlier installation left "
+                                                "there: kept as") != std::string::npos)
+            << second.err;
+        if (k.kept_aside) {
+            EXPECT_EQ(left, read_bytes(aside));
+            EXPECT_EQ(0, batch("third").status);  // saved once
+            EXPECT_FALSE(fs::exists(game() / "BACK_KES" / "MISS39.DAT.~2"));
+        }
+        // Restoring brings back the game's originals and nothing else.
+        const ToolRun back = restore({});
+        EXPECT_EQ(0, back.status) << back.out << back.err;
+        EXPECT_EQ("", originals_differ());
+        if (k.kept_aside) {
+            EXPECT_EQ(left, read_bytes(aside));
+        } else {
+            const ToolRun all = restore({"--remove-added"}, "", "remove");
+            EXPECT_EQ(0, all.status) << all.out << all.err;
+            EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
+        }
+    }
+}
+
 TEST_F(Hazards, APathWithABlankIsQuotedInTheScriptAndRestored) {
     fresh();
     fs::create_directories(c / "MY GAMES");
