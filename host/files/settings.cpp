@@ -9,9 +9,11 @@
 #include "host/files/drives.h"
 #include "host/files/faults.h"
 #include "host/files/handles.h"
+#include "host/files/paths.h"
 
 int host_files_start() {
     close_all_handles();
+    forget_listings();
     set_critical_error_handler(nullptr);
     std::string refused;
     if (!load_drives(&refused) || !load_fault_plan(std::getenv("KEST_FAULTS"), &refused)) {

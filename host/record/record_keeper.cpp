@@ -82,6 +82,7 @@ bool make_directories(const std::string& path) {
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at < path.size() && path[at] != '/') continue;
         const std::string part = path.substr(0, at);
+        forget_listing(directory_of(part));
         if (mkdir(part.c_str(), 0700) == 0) {
             if (!sync_directory(directory_of(part))) return false;
         } else if (errno != EEXIST) {
@@ -117,6 +118,7 @@ int open_record_file(int flags) {
 bool append(std::string text) {
     const bool making = !keeper.file_started;
     if (making) text = record_header(keeper.host_dir) + text;
+    if (making) forget_listing(directory_of(keeper.file));
     const int fd = open_record_file(O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return false;
     size_t done = 0;
