@@ -41,6 +41,9 @@ TEST_F(Durability, AFailedDirectorySyncStopsTheInstallationAndLosesNothing) {
         // The game's folder is synced after the script is renamed (1), SAVE2
         // made (2), BACK_KES made (3), and the script that names the first
         // copy renamed (4).
+        // Stopped before BACK_KES is made, the script's first line names it:
+        // nothing was saved, so there is nothing for that line to copy.
+        {"the game's folder after the script is renamed", "flush:*/KEST:EIO:1", true, false},
         {"the game's folder after BACK_KES is made", "flush:*/KEST:EIO:3", true, false},
         {"the game's folder after the script names the first copy", "flush:*/KEST:EIO:4", true, true},
     };

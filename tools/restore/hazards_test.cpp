@@ -395,6 +395,44 @@ TEST_F(Hazards, WhatLiesWhereAnEarlierRunAddedIsKeptUnlessItIsTheDataDisks) {
     }
 }
 
+// The script's first line names BACK_KES\*.DAT before BACK_KES is made. A
+// run stopped in between saved nothing, and a restore has nothing to copy;
+// a BACK_KES gone after originals were saved into it is a failure.
+TEST_F(Hazards, AScriptLineIntoABackKesNeverMadeHasNothingToCopy) {
+    struct Case {
+        const char* name;
+        const char* faults;  // for the installation
+        bool remove_back_kes;
+        int restore_status;
+    };
+    const Case cases[] = {
+        {"stopped once the script's first line is in place", "flush:*/KEST:EIO:2", false, 0},
+        {"complete, then BACK_KES removed by hand", "", true, 1},
+        {"stopped at an early file, then BACK_KES removed by hand", "stat:*datadisk/GAME08.DAT:ENOENT", true, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        fresh();
+        faults = k.faults;
+        batch("install");
+        faults.clear();
+        ASSERT_TRUE(fs::exists(game() / "restkes.bat"));
+        if (k.remove_back_kes) fs::remove_all(game() / "BACK_KES");
+        ASSERT_FALSE(fs::exists(game() / "BACK_KES"));
+        const ToolRun back = restore({});
+        EXPECT_EQ(k.restore_status, back.status) << back.out << back.err;
+        const bool noted = back.out.find("BACK_KES was never made, so nothing was saved there") !=
+                           std::string::npos;
+        EXPECT_EQ(k.restore_status == 0, noted) << back.out;
+        if (k.restore_status != 0) continue;
+        EXPECT_EQ("", originals_differ());
+        EXPECT_EQ(0, batch("again").status);
+        const ToolRun all = restore({"--remove-added"}, "", "remove");
+        EXPECT_EQ(0, all.status) << all.out << all.err;
+        EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
+    }
+}
+
 TEST_F(Hazards, APathWithABlankIsQuotedInTheScriptAndRestored) {
     fresh();
     fs::create_directories(c / "MY GAMES");
@@ -475,6 +513,61 @@ TEST_F(Hazards, KestRestoreStopsOnASignalAndARerunFinishes) {
     const ToolRun again = restore({"--remove-added"});
     EXPECT_EQ(0, again.status) << again.err;
     EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
+}
+
+// A stop signal that arrives in the middle of a file: the program is held
+// (SIGSTOP, by the pause seam) at one step of one file, gets the signal, and
+// goes on. The file in progress is finished or left as it was, nothing
+// half-made stays, the status says which signal, and the next run finishes.
+TEST_F(Hazards, KestRestoreStoppedInTheMiddleOfAFileFinishesOrUndoesIt) {
+    struct Case {
+        const char* pause;  // OP:GLOB of the step it is held at
+        int signal;
+    };
+    const Case cases[] = {
+        {"write:*/KEST/MAIN.EXE.kest-restore", SIGINT},   // the copy half written
+        {"flush:*/KEST/MAIN.EXE.kest-restore", SIGTERM},  // written, not yet durable
+        {"rename:*/KEST/MAIN.EXE.kest-restore", SIGHUP},  // complete, not yet in place
+        {"remove:*/KEST/DATA/MISS39.DAT", SIGTERM},       // an added file being removed
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pause);
+        fresh();
+        ASSERT_EQ(0, batch("install").status);
+        const Tree installed = snapshot(c);
+        const std::string cmd = std::string("exec 2>") + quoted((dir / "signal.err").string()) + "; cd " +
+                                quoted(disk.string()) + "; KEST_DRIVE_C=" + quoted(c.string()) +
+                                " XDG_STATE_HOME=" + quoted(state().string()) +
+                                " KEST_TEST_PAUSE=" + quoted(k.pause) + " exec " + quoted(KEST_RESTORE_BIN) +
+                                " --remove-added >/dev/null";
+        const pid_t child = fork();
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, WUNTRACED));
+        ASSERT_TRUE(WIFSTOPPED(status)) << "never reached " << k.pause;
+        kill(child, k.signal);
+        kill(child, SIGCONT);
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(128 + k.signal, WEXITSTATUS(status));
+        EXPECT_NE(std::string::npos, read_text(dir / "signal.err").find("stopped by signal"))
+            << read_text(dir / "signal.err");
+        // Each file is as installed or as before the installation; none half made.
+        const Tree before = pristine();
+        for (const auto& [name, content] : snapshot(c)) {
+            const auto was = installed.find(name);
+            const auto original = before.find(name);
+            const bool as_installed = was != installed.end() && was->second == content;
+            const bool as_before = original != before.end() && original->second == content;
+            EXPECT_TRUE(as_installed || as_before) << name;
+        }
+        const ToolRun again = restore({"--remove-added"});
+        EXPECT_EQ(0, again.status) << again.out << again.err;
+        EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
+    }
 }
 
 }  // namespace
