@@ -77,13 +77,13 @@ Bytes libdeflate_deflate(const Bytes& data) {
 // False, with a message, when the file is missing or cannot be packed.
 bool prepare(Input& in) {
     if (in.data.empty()) {
-        std::fprintf(stderr, "skipping %s: not available on this machine\n", in.name.c_str());
+        std::fprintf(stderr, "kest_bench: skipping %s: not available on this machine\n", in.name.c_str());
         return false;
     }
     in.zlib = zlib_deflate(in.data);
     in.deflated = libdeflate_deflate(in.data);
     if (pack_rnc(in.data, in.packed) != 0 || in.zlib.empty() || in.deflated.empty()) {
-        std::fprintf(stderr, "skipping %s: cannot be compressed\n", in.name.c_str());
+        std::fprintf(stderr, "kest_bench: skipping %s: cannot be compressed\n", in.name.c_str());
         return false;
     }
     return true;
