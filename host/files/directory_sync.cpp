@@ -37,7 +37,10 @@ HostStatus sync_directory_at(int directory, const std::string& path, int8_t driv
 }
 
 HostStatus sync_directory_of(const std::string& file, int8_t drive) {
-    const std::string path = directory_of(file);
+    return sync_directory(directory_of(file), drive);
+}
+
+HostStatus sync_directory(const std::string& path, int8_t drive) {
     return run(FAULT_FLUSH, ACCESS_WRITE, path, drive, [&] {
         Confined where;
         if (!confine(path, drive, true, &where)) return -1;

@@ -207,6 +207,12 @@ bool open_record(const char* install_dir) {
         give_up(failed(keeper.file));
         return false;
     }
+    // The power went before the first line of the record was durable, and
+    // so before anything was installed on its word: it is begun again.
+    if (text.empty()) {
+        keeper.file_started = false;
+        return true;
+    }
     // A damaged record is left as it is: what it still says may matter to
     // the person who looks at it.
     if (!parse_record(text, &record, &problem)) {
