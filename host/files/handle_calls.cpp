@@ -99,6 +99,11 @@ HostStatus platform_flush(FileHandle handle) {
         return synced;
     });
     if (!status.ok || !file->name_unsynced) return status;
+    if (file->temporary) {
+        defer_name_sync(file->path, file->drive);
+        file->name_unsynced = false;
+        return status;
+    }
     status = sync_directory_of(file->path, file->drive);
     if (status.ok) file->name_unsynced = false;
     return status;
