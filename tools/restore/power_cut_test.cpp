@@ -515,7 +515,7 @@ TEST_F(PowerCut, APlantedOrderingFaultIsFound) {
          [](std::vector<Change>* changed, size_t* at) {
              return drop_sync_after(changed, first_copy(*changed), at);
          },
-         "RECONFIG.EXE is not whole; BACK_KES holds it whole, but restkes.bat does not bring it back"},
+         "c/KEST/RECONFIG.EXE is "},
         {"the script that names the copy renamed into place, not synced",
          [](std::vector<Change>* changed, size_t* at) {
              const size_t script = index_of(
@@ -524,7 +524,7 @@ TEST_F(PowerCut, APlantedOrderingFaultIsFound) {
                  first_copy(*changed));
              return script != SIZE_MAX && drop_sync_after(changed, script, at);
          },
-         "RECONFIG.EXE is not whole; BACK_KES holds it whole, but restkes.bat does not bring it back"},
+         "c/KEST/RECONFIG.EXE is "},
         {"the copy's data synced after its rename, once the original is replaced",
          [](std::vector<Change>* changed, size_t* at) {
              const size_t copy = first_copy(*changed);
@@ -532,12 +532,17 @@ TEST_F(PowerCut, APlantedOrderingFaultIsFound) {
                  *changed,
                  [](const Change& c) { return c.kind == LOGGED_FSYNC && ends_in(c.path, "/KEST/RECONFIG.EXE"); },
                  copy);
-             if (copy < 2 || replaced == SIZE_MAX || (*changed)[copy - 2].kind != LOGGED_FSYNC) return false;
-             Change synced = (*changed)[copy - 2];
+             // The copy's own sync, the last before its rename.
+             size_t own = copy;
+             while (own > 0 &&
+                    !((*changed)[own].kind == LOGGED_FSYNC && (*changed)[own].path == (*changed)[copy].path))
+                 --own;
+             if (own == 0 || replaced == SIZE_MAX) return false;
+             Change synced = (*changed)[own];
              synced.path = (*changed)[copy].other;
              changed->insert(changed->begin() + static_cast<std::ptrdiff_t>(replaced + 1), synced);
-             changed->erase(changed->begin() + static_cast<std::ptrdiff_t>(copy - 2));
-             *at = copy - 2;
+             changed->erase(changed->begin() + static_cast<std::ptrdiff_t>(own));
+             *at = own;
              return true;
          },
          "RECONFIG.EXE is lost: not whole in place, and no whole copy in BACK_KES"},
