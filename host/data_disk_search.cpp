@@ -249,40 +249,70 @@ int host_enter_data_disk(const char* disk_argument) {
     missing_disk_line.clear();
     if (disk_argument != nullptr) return enter_named_data_disk(disk_argument, DISK_ARGUMENT);
     if (const char* disk = std::getenv("KEST_DISK")) return enter_named_data_disk(disk, DISK_SETTING);
+    const UnnamedDataDisk found = look_for_data_disk();
+    switch (found.place) {
+    case DISK_HERE: return 0;
+    case DISK_IMAGE:
+        if (enter_image(found.path, found.path, DISK_SETTING) != 0) return 2;
+        std::fprintf(stderr,
+                     tr("%s: data disk found in %s (the floppy image of %s, line %u; to choose another, %s)\n"),
+                     program_name(), found.path.c_str(), found.config_file.c_str(), found.config_line,
+                     to_choose());
+        break;
+    case DISK_MOUNTED:
+        if (chdir(found.path.c_str()) == 0)
+            std::fprintf(stderr, tr("%s: data disk found in %s (to choose another, %s)\n"), program_name(),
+                         found.path.c_str(), to_choose());
+        else
+            std::fprintf(stderr, tr("%s: data disk found in %s, which cannot be entered (%s)\n"), program_name(),
+                         found.path.c_str(), std::strerror(errno));
+        break;
+    case DISK_NONE:
+        missing_disk_line = formatted(tr("%s: %s: start the installer in the directory that holds data/ and "
+                                         "datadisk/, or %s"),
+                                      program_name(), found.why.c_str(), to_choose());
+        break;
+    case DISK_SEVERAL:
+        missing_disk_line = formatted(tr("%s: %s: to choose one, %s"), program_name(), found.why.c_str(),
+                                      to_choose());
+        break;
+    }
+    return 0;
+}
+
+UnnamedDataDisk look_for_data_disk() {
+    UnnamedDataDisk found;
     // A folder with a data/ of its own, such as the game's, is no data disk
     // unless it holds the installer's files too.
     const std::string here_lacks = data_disk_lack(".");
-    if (here_lacks.empty()) return 0;
-    const std::vector<std::string> roots = searched_media_roots();
-    std::vector<std::string> found = data_disk_candidates(roots);
-    const std::vector<DosboxDrive> images = image_candidates(found);
-    for (const DosboxDrive& image : images) found.push_back(image.directory);
-    if (found.size() == 1 && !images.empty()) {
-        if (enter_image(images[0].directory, images[0].directory, DISK_SETTING) != 0) return 2;
-        std::fprintf(stderr,
-                     tr("%s: data disk found in %s (the floppy image of %s, line %u; to choose another, %s)\n"),
-                     program_name(), images[0].directory.c_str(), images[0].file.c_str(), images[0].line,
-                     to_choose());
-    } else if (found.size() == 1) {
-        if (chdir(found[0].c_str()) == 0)
-            std::fprintf(stderr, tr("%s: data disk found in %s (to choose another, %s)\n"), program_name(),
-                         found[0].c_str(), to_choose());
-        else
-            std::fprintf(stderr, tr("%s: data disk found in %s, which cannot be entered (%s)\n"), program_name(),
-                         found[0].c_str(), std::strerror(errno));
-    } else if (found.empty()) {
-        const std::string where = roots.empty()
-                                      ? ""
-                                      : formatted(tr(", nor under %s"), listed(roots, tr("%s or %s")).c_str());
-        missing_disk_line =
-            formatted(tr("%s: no data disk in %s (it holds %s)%s: start the installer in the directory "
-                         "that holds data/ and datadisk/, or %s"),
-                      program_name(), current_directory().c_str(), here_lacks.c_str(), where.c_str(), to_choose());
-    } else {
-        missing_disk_line = formatted(tr("%s: %zu data disks found (%s): to choose one, %s"), program_name(),
-                                      found.size(), listed(found, tr("%s and %s")).c_str(), to_choose());
+    if (here_lacks.empty()) {
+        found.place = DISK_HERE;
+        found.path = current_directory();
+        return found;
     }
-    return 0;
+    const std::vector<std::string> roots = searched_media_roots();
+    std::vector<std::string> places = data_disk_candidates(roots);
+    const std::vector<DosboxDrive> images = image_candidates(places);
+    for (const DosboxDrive& image : images) places.push_back(image.directory);
+    if (places.size() == 1 && !images.empty()) {
+        found.place = DISK_IMAGE;
+        found.path = images[0].directory;
+        found.config_file = images[0].file;
+        found.config_line = images[0].line;
+    } else if (places.size() == 1) {
+        found.place = DISK_MOUNTED;
+        found.path = places[0];
+    } else if (places.empty()) {
+        found.place = DISK_NONE;
+        found.why = formatted(tr("no data disk in %s (it holds %s)"), current_directory().c_str(),
+                              here_lacks.c_str());
+        if (!roots.empty()) found.why += formatted(tr(", nor under %s"), listed(roots, tr("%s or %s")).c_str());
+    } else {
+        found.place = DISK_SEVERAL;
+        found.why = formatted(tr("%zu data disks found (%s)"), places.size(),
+                              listed(places, tr("%s and %s")).c_str());
+    }
+    return found;
 }
 
 void host_explain_missing_data_disk() {

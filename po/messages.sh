@@ -34,10 +34,12 @@ gather() {
             >"$tmp/$domain.pot"
 }
 
-# The French catalogue merged with the template, into $tmp/fr.po.
+# The French catalogue merged with the template, into $tmp/fr.po; a message
+# gone from the sources leaves nothing behind.
 merge() {
     msgmerge --quiet --no-location --sort-output --no-wrap --no-fuzzy-matching \
-        "$po/fr.po" "$tmp/$domain.pot" -o "$tmp/fr.po"
+        "$po/fr.po" "$tmp/$domain.pot" -o "$tmp/merged.po"
+    msgattrib --no-obsolete --no-wrap --sort-output "$tmp/merged.po" -o "$tmp/fr.po"
 }
 
 gather

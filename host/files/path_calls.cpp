@@ -110,6 +110,7 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
     if (!resolve_path(path, &host)) return missing();
     if (host.in_image) return image_open(host, mode, handle);
     const bool create = mode != OPEN_EXISTING;
+    if (create) forget_listing(directory_of(host.path));
     Confined where;
     if (!confine(host.path, host.drive, create, &where)) return host_failure(errno, ACCESS_OTHER, host.drive);
     int fd = -1;
@@ -168,6 +169,7 @@ HostStatus platform_make_directory(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
     if (host.in_image) return image_refuse_write(FAULT_MKDIR, ACCESS_WRITE, host);
+    forget_listing(directory_of(host.path));
     return in_parent(FAULT_MKDIR, ACCESS_WRITE, host, true,
                      [](int parent, const char* name) { return mkdirat(parent, name, 0777); });
 }
@@ -202,6 +204,8 @@ HostStatus platform_rename(const FilePath& from, const FilePath& to) {
         return host_failure(error, ACCESS_WRITE, target.drive);
     }
     const std::string target_directory = directory_of(target.path);
+    forget_listing(target_directory);
+    forget_listing(directory_of(source.path));
     const bool elsewhere = directory_of(source.path) != target_directory;
     HostStatus status = in_parent(FAULT_RENAME, ACCESS_WRITE, source, elsewhere,
                                   [&](int parent, const char* name) {
@@ -217,6 +221,7 @@ HostStatus platform_delete(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
     if (host.in_image) return image_refuse_write(FAULT_REMOVE, ACCESS_OTHER, host);
+    forget_listing(directory_of(host.path));
     return in_parent(FAULT_REMOVE, ACCESS_OTHER, host, false,
                      [](int parent, const char* name) { return unlinkat(parent, name, 0); });
 }

@@ -39,6 +39,9 @@ TEST_F(Durability, AFailedDirectorySyncStopsTheInstallationAndLosesNothing) {
         // The game's folder is synced after the script is created (1) and
         // renamed (2), SAVE2 made (3), BACK_KES made (4), and the script
         // that names the first copy created (5) and renamed (6).
+        // Stopped before BACK_KES is made, the script's first line names it:
+        // nothing was saved, so there is nothing for that line to copy.
+        {"the game's folder after the script is renamed", "flush:*/KEST:EIO:2", true},
         {"the game's folder after BACK_KES is made", "flush:*/KEST:EIO:4", true},
         {"the game's folder after the script names the first copy", "flush:*/KEST:EIO:6", true},
     };
