@@ -97,6 +97,10 @@ endif()")
 install(FILES ${KEST_PACKAGING_OUT}/man/kest-rnc.1.gz ${KEST_PACKAGING_OUT}/man/kest-restore.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${KEST_PACKAGING_OUT}/man/kest-install.6.gz ${KEST_PACKAGING_OUT}/man/kest-mkdemo.6.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+foreach(lang ${KEST_LINGUAS})
+  install(FILES ${CMAKE_BINARY_DIR}/locale/${lang}/LC_MESSAGES/${KEST_TEXT_DOMAIN}.mo
+          DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${lang}/LC_MESSAGES)
+endforeach()
 install(FILES ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size ${KEST_ICON_SIZES})

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The messages outside the screens in the user's language (gettext): the
 # catalogues built into the build tree's locale/, where the programs find them
-# beside themselves, and installed under share/locale. `make po` gathers the
-# sources' messages into the template and merges the catalogues with it.
+# beside themselves (packaging/install.cmake installs them under
+# share/locale). `make po` gathers the sources' messages into the template and
+# merges the catalogues with it.
 set(KEST_TEXT_DOMAIN kestravol-installer)
 set(KEST_PO_DIR ${CMAKE_SOURCE_DIR}/po)
 file(STRINGS ${KEST_PO_DIR}/LINGUAS KEST_LINGUAS REGEX "^[^#]")
@@ -16,7 +17,6 @@ foreach(lang ${KEST_LINGUAS})
     COMMENT "Building the ${lang} message catalogue"
     VERBATIM)
   list(APPEND KEST_MO_FILES ${mo})
-  install(FILES ${mo} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${lang}/LC_MESSAGES)
 endforeach()
 add_custom_target(kest_translations ALL DEPENDS ${KEST_MO_FILES})
 foreach(program kest-install kest-restore kest-rnc kest-mkdemo)

@@ -112,9 +112,9 @@ TEST_F(MessagesLanguage, FrenchUnderAFrenchLocaleEnglishUnderC) {
              {{"installation complete: 69 of 69 entries installed in C:\\KEST (",
                "installation terminée : 69 éléments sur 69 installés dans C:\\KEST ("},
               // The screens took the locale's language too: French installs other levels.
-              {"\n[47/69] DATA\\MISS39.DAT ", "\n[47/69] DATA\\MISS117.DAT "},
-              {"\nscreens in English, the locale's language (KEST_LANGUAGE=fr for French)\n",
-               "\nécrans en français, la langue de la locale (KEST_LANGUAGE=en pour l'anglais)\n"}}},
+              {"[47/69] DATA\\MISS39.DAT ", "[47/69] DATA\\MISS117.DAT "},
+              {"screens in English, the locale's language (KEST_LANGUAGE=fr for French)\n",
+               "écrans en français, la langue de la locale (KEST_LANGUAGE=en pour l'anglais)\n"}}},
             {"restore preview",
              {restore, "--dry-run"},
              {drive_c},

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): a printf format, which the compiler checks against its values
 std::string formatted(const char* format, ...) {
     va_list args;
     va_start(args, format);

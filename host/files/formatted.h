@@ -4,4 +4,5 @@
 #pragma once
 #include <string>
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): a printf format, which the compiler checks against its values
 __attribute__((format(printf, 1, 2))) std::string formatted(const char* format, ...);

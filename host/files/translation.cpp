@@ -30,7 +30,7 @@ std::string catalogue_directory() {
     if (length <= 0) return {};
     std::string dir(self, static_cast<size_t>(length));
     dir.erase(dir.rfind('/') + 1);
-    const std::string beside = dir + "locale";
+    std::string beside = dir + "locale";
     if (is_file(beside + "/fr/LC_MESSAGES/" + text_domain + ".mo")) return beside;
     return dir + "../share/locale";
 }
@@ -42,7 +42,8 @@ void start_translation() {
     // window hands the keys to the desktop's input method, and real key
     // presses no longer reach the screens as they do in the C locale. With
     // the output bound to UTF-8 below, gettext needs no more.
-    std::setlocale(LC_MESSAGES, "");
+    // A locale that is not installed leaves the messages in English.
+    static_cast<void>(std::setlocale(LC_MESSAGES, ""));
     if (const std::string dir = catalogue_directory(); !dir.empty()) bindtextdomain(text_domain, dir.c_str());
     // The message boxes and the terminals of today take UTF-8, whatever the
     // locale's own character set.
