@@ -20,7 +20,7 @@ gather() {
     (cd "$source_dir" &&
         find host programs tools -name '*.cpp' ! -name '*_test.cpp' ! -name '*_bench.cpp' | LC_ALL=C sort >"$tmp/sources")
     (cd "$source_dir" &&
-        xgettext --force-po --language=C++ --from-code=UTF-8 --keyword=tr --keyword=trn:1,2 \
+        xgettext --force-po --language=C++ --from-code=UTF-8 --keyword=tr --keyword=tr_noop --keyword=trn:1,2 \
             --flag=tr:1:pass-c-format --flag=trn:1:pass-c-format --flag=trn:2:pass-c-format --flag=formatted:1:c-format \
             --add-comments=TRANSLATORS: --no-location --sort-output --no-wrap \
             --package-name="$domain" --msgid-bugs-address=maintainers@kestravol.org \

@@ -19,6 +19,9 @@ __attribute__((format_arg(1))) const char* tr(const char* text);
 __attribute__((format_arg(1))) __attribute__((format_arg(2))) const char* trn(const char* singular,
                                                                               const char* plural, uint32_t count);
 
+// Marks a text of a table for xgettext; tr() translates it where it is used.
+constexpr const char* tr_noop(const char* text) { return text; }
+
 // Whether the messages are French, as gettext chooses their language: the
 // screens follow it when no language is set for them.
 bool messages_in_french();
