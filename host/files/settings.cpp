@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/drive_state.h"
+#include "host/files/directory_sync.h"
 #include "host/files/drives.h"
 #include "host/files/faults.h"
 #include "host/files/handles.h"
@@ -16,6 +17,7 @@
 int host_files_start() {
     close_all_handles();
     forget_listings();
+    forget_deferred_names();
     set_critical_error_handler(nullptr);
     std::string refused;
     if (!load_drives(&refused) || !load_fault_plan(std::getenv("KEST_FAULTS"), &refused)) {
