@@ -15,6 +15,8 @@ PACKAGES += fusefat
 PACKAGES += dpkg-dev fakeroot lintian desktop-file-utils appstream groff-base man-db
 # hardening-check, which the tests run on every program.
 PACKAGES += devscripts
+# strace, which scripts/strace_syncs.sh runs the programs under.
+PACKAGES += strace
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
