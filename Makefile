@@ -17,10 +17,13 @@ PACKAGES += dpkg-dev fakeroot lintian desktop-file-utils appstream groff-base ma
 PACKAGES += devscripts
 # strace, which scripts/strace_syncs.sh runs the programs under.
 PACKAGES += strace
+# The messages outside the screens in the user's language, and the French
+# locale the tests run them under.
+PACKAGES += gettext locales-all
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test lint demo bench fuzz clean install uninstall deb
+.PHONY: all deps build test lint demo bench fuzz clean install uninstall deb po
 
 all: build
 
@@ -50,6 +53,10 @@ test: build
 # clang-tidy and the layout check over every source, JOBS at a time.
 lint: deps $(BUILD)/CMakeCache.txt
 	./scripts/lint.sh $(BUILD) $(JOBS)
+
+# The messages of the sources gathered into po/ and merged into each catalogue.
+po: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target po
 
 demo: build
 	@./scripts/demo.sh $(BUILD)

@@ -69,7 +69,7 @@ bool host_remove_directory(const std::string& path) {
         if (errno == EXDEV) say_leads_outside(path, where);
         return false;
     }
-    forget_listing(directory_of(path));
+    forget_listings();
     const bool removed = unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
     close(parent);
     if (removed) log_operation(LOGGED_RMDIR, path);

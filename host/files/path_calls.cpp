@@ -218,8 +218,7 @@ HostStatus platform_rename(const FilePath& from, const FilePath& to) {
         return host_failure(error, ACCESS_WRITE, target.drive);
     }
     const std::string target_directory = directory_of(target.path);
-    forget_listing(target_directory);
-    forget_listing(directory_of(source.path));
+    forget_listings();
     const bool elsewhere = directory_of(source.path) != target_directory;
     HostStatus status = in_parent(FAULT_RENAME, ACCESS_WRITE, source, elsewhere,
                                   [&](int parent, const char* name) {
@@ -237,7 +236,7 @@ HostStatus platform_delete(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
     if (host.in_image) return image_refuse_write(FAULT_REMOVE, ACCESS_OTHER, host);
-    forget_listing(directory_of(host.path));
+    forget_listings();
     if (HostStatus waiting = sync_deferred_names(); !waiting.ok) return waiting;
     return in_parent(FAULT_REMOVE, ACCESS_OTHER, host, false, [&](int parent, const char* name) {
         const int removed = unlinkat(parent, name, 0);
