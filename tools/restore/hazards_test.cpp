@@ -445,6 +445,20 @@ TEST_F(Hazards, AScriptLineIntoABackKesNeverMadeHasNothingToCopy) {
     }
 }
 
+// Stopped before the record was written: nothing was added, so undoing it
+// needs no data disk, even started away from one.
+TEST_F(Hazards, UndoingARunStoppedBeforeItsRecordNeedsNoDataDisk) {
+    fresh();
+    faults = "flush:*/KEST:EIO:1";
+    batch("install");
+    faults.clear();
+    ASSERT_TRUE(fs::exists(game() / "restkes.bat"));
+    const ToolRun all = restore_in(c, {"--remove-added"}, "", "remove");
+    EXPECT_EQ(0, all.status) << all.out << all.err;
+    EXPECT_EQ(std::string::npos, all.err.find("needs the data disk")) << all.err;
+    EXPECT_EQ("", originals_differ());
+}
+
 TEST_F(Hazards, APathWithABlankIsQuotedInTheScriptAndRestored) {
     fresh();
     fs::create_directories(c / "MY GAMES");

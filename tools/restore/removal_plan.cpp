@@ -112,12 +112,15 @@ RemovalPlan plan_removal(const std::string& install_dir, DiskSource* disk,
             continue;
         }
         const std::string* disk_files = disk_dir(disk);
+        // Only a file the record says was added needs the disk: for the rest
+        // the disk would merely name candidates, which remove nothing.
         if (disk_files == nullptr) {
-            plan.no_disk = disk->why;
-            if (added == 1)
+            if (added == 1) {
+                plan.no_disk = disk->why;
                 plan.kept.push_back(formatted(
                     tr("%s: the record holds no checksum of it, and without the data disk it cannot be checked"),
                     host_form(name).c_str()));
+            }
             continue;
         }
         std::vector<uint8_t> disk_version;

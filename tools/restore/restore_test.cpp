@@ -314,9 +314,10 @@ TEST_F(RestoreTest, TheCommandLine) {
     EXPECT_TRUE(help.out.starts_with("usage: kest-restore [--dry-run] [--remove-added] [INSTALL_PATH]\n"));
     // KEST_DRIVE_C left out: the default path is on no drive.
     EXPECT_EQ(2, restore({}, "KEST_FAULTS=bogus").status);
+    // Nothing recorded as added: there is nothing the data disk is needed for.
     const ToolRun no_disk = restore({"--remove-added"}, "KEST_DISK=" + quoted(dir.string()));
     EXPECT_EQ(1, no_disk.status);
-    EXPECT_NE(std::string::npos, no_disk.err.find("--remove-added needs the data disk"));
+    EXPECT_EQ(std::string::npos, no_disk.err.find("needs the data disk")) << no_disk.err;
 }
 
 // On a terminal every file gets its line as it is done.
