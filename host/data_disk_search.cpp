@@ -21,6 +21,8 @@
 #include "host/files/paths.h"
 #include "host/files/program_name.h"
 #include "host/files/setting_text.h"
+#include "host/files/translation.h"
+#include "host/screens_opening.h"
 
 namespace {
 
@@ -79,6 +81,11 @@ std::string listed(const std::vector<std::string>& items, const char* last_joint
 
 // Why no data disk was taken, said when the start fails for the missing files.
 std::string missing_disk_line;
+std::string disk_place;
+
+// A box holds one button for each data disk found up to this, and a Cancel;
+// more would not fit on the screen, and the list and the setting are said instead.
+constexpr size_t MOST_DISK_BUTTONS = 6;
 
 bool holds_file(const std::string& dir, const char* name) {
     const std::string found = find_in_directory(dir, name);
@@ -121,12 +128,14 @@ std::string image_lack() {
 // directory, and the file layer finds the disk's files in the image.
 int enter_image(const std::string& file, const std::string& named, DiskNaming naming) {
     std::string why;
-    if (!mount_disk_image(absolute_host_path(file), &why)) return refuse_named(named, naming, why);
+    const std::string image = absolute_host_path(file);
+    if (!mount_disk_image(image, &why)) return refuse_named(named, naming, why);
     if (const std::string lack = image_lack(); !lack.empty()) {
         const std::string kind = mounted_volume()->kind;
         unmount_disk_image();
         return refuse_named(named, naming, "no data disk in this " + kind + " (it holds " + lack + ")");
     }
+    disk_place = image;
     return 0;
 }
 
@@ -166,6 +175,72 @@ std::vector<DosboxDrive> image_candidates(const std::vector<std::string>& direct
 std::string current_directory() {
     char buffer[PATH_MAX];
     return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
+}
+
+bool enter_directory(const std::string& dir) {
+    if (chdir(dir.c_str()) != 0) return false;
+    disk_place = current_directory();
+    return true;
+}
+
+// The text with its one %s as `value`.
+std::string with_value(const char* format, const std::string& value) {
+    const std::string text = format;
+    const size_t at = text.find("%s");
+    return at == std::string::npos ? text : text.substr(0, at) + value + text.substr(at + 2);
+}
+
+// A button's label: the number and the last name of the place, cut short
+// (at a character's start) so that a row of them fits on a screen.
+std::string button_label(size_t number, const std::string& place) {
+    constexpr size_t MOST_NAME_BYTES = 24;
+    std::string name = place.substr(place.find_last_of('/') + 1);
+    if (name.size() > MOST_NAME_BYTES) {
+        size_t cut = MOST_NAME_BYTES;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name = name.substr(0, cut) + "\u2026";
+    }
+    return std::to_string(number) + ". " + name;
+}
+
+// The person without a terminal picks one of several data disks found: its
+// index, found.size() for Cancel, or -1 when no one was asked. The text
+// lists the places in full, the buttons name them short.
+int ask_for_disk(const std::vector<std::string>& found) {
+    if (found.size() > MOST_DISK_BUTTONS) return -1;
+    std::string text = with_value(tr("%s data disks were found. Which one is to be installed?"),
+                                  std::to_string(found.size()));
+    std::vector<std::string> buttons;
+    buttons.reserve(found.size() + 1);
+    text += "\n";
+    for (size_t i = 0; i < found.size(); ++i) {
+        text += "\n" + std::to_string(i + 1) + ". " + home_shortened(found[i]);
+        buttons.push_back(button_label(i + 1, found[i]));
+    }
+    buttons.emplace_back(tr("Cancel"));
+    return host_ask(text, buttons);
+}
+
+constexpr int NOT_ASKED = -2;
+
+// Several data disks found (the images from first_image on): the one the
+// person picks is entered (0, or 2 after a line), or none (DISK_NOT_CHOSEN);
+// NOT_ASKED when no one could be asked.
+int enter_chosen_disk(const std::vector<std::string>& found, size_t first_image) {
+    const int picked = ask_for_disk(found);
+    if (picked < 0) return NOT_ASKED;
+    const auto index = static_cast<size_t>(picked);
+    if (index >= found.size()) {
+        std::fprintf(stderr, tr("%s: no data disk chosen\n"), program_name());
+        return DISK_NOT_CHOSEN;
+    }
+    if (index >= first_image) {
+        if (enter_image(found[index], found[index], DISK_SETTING) != 0) return 2;
+    } else if (!enter_directory(found[index])) {
+        return refuse_named(found[index], DISK_SETTING, std::strerror(errno));
+    }
+    std::fprintf(stderr, tr("%s: data disk chosen: %s\n"), program_name(), found[index].c_str());
+    return 0;
 }
 
 }  // namespace
@@ -235,18 +310,22 @@ int enter_named_data_disk(const std::string& path, DiskNaming naming) {
                             "no data disk there (it holds " + lack +
                                 "): give the directory that holds "
                                 "data/ and datadisk/");
-    if (chdir(dir.c_str()) != 0) return refuse_named(path, naming, std::strerror(errno));
+    if (!enter_directory(dir)) return refuse_named(path, naming, std::strerror(errno));
     return 0;
 }
 
 int host_enter_data_disk(const char* disk_argument) {
     missing_disk_line.clear();
+    disk_place.clear();
     if (disk_argument != nullptr) return enter_named_data_disk(disk_argument, DISK_ARGUMENT);
     if (const char* disk = std::getenv("KEST_DISK")) return enter_named_data_disk(disk, DISK_SETTING);
     // A folder with a data/ of its own, such as the game's, is no data disk
     // unless it holds the installer's files too.
     const std::string here_lacks = data_disk_lack(".");
-    if (here_lacks.empty()) return 0;
+    if (here_lacks.empty()) {
+        disk_place = current_directory();
+        return 0;
+    }
     const std::vector<std::string> roots = searched_media_roots();
     std::vector<std::string> found = data_disk_candidates(roots);
     const std::vector<DosboxDrive> images = image_candidates(found);
@@ -258,7 +337,7 @@ int host_enter_data_disk(const char* disk_argument) {
                      program_name(), images[0].directory.c_str(), images[0].file.c_str(), images[0].line,
                      TO_CHOOSE);
     } else if (found.size() == 1) {
-        if (chdir(found[0].c_str()) == 0)
+        if (enter_directory(found[0]))
             std::fprintf(stderr, "%s: data disk found in %s (to choose another, %s)\n", program_name(),
                          found[0].c_str(), TO_CHOOSE);
         else
@@ -271,11 +350,15 @@ int host_enter_data_disk(const char* disk_argument) {
                             ": start the installer in the directory that holds data/ and datadisk/, or " +
                             TO_CHOOSE;
     } else {
+        if (const int chosen = enter_chosen_disk(found, found.size() - images.size()); chosen != NOT_ASKED)
+            return chosen;
         missing_disk_line = std::string(program_name()) + ": " + std::to_string(found.size()) +
                             " data disks found (" + listed(found, " and ") + "): to choose one, " + TO_CHOOSE;
     }
     return 0;
 }
+
+const std::string& data_disk_place() { return disk_place; }
 
 void host_explain_missing_data_disk() {
     if (!missing_disk_line.empty()) std::fprintf(stderr, "%s\n", missing_disk_line.c_str());

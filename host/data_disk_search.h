@@ -16,7 +16,14 @@ enum DiskNaming : unsigned char { DISK_ARGUMENT, DISK_SETTING };
 // stderr line says where). 0, or 2 after one line on stderr for a named disk
 // that is refused. When none or several places are found, the start goes on
 // where it is, to the console lines of the missing files.
+// Several found, and no terminal attached: a box asks which one, and the
+// one picked is entered; its Cancel answers DISK_NOT_CHOSEN, and the program
+// ends there.
 int host_enter_data_disk(const char* disk_argument);
+constexpr int DISK_NOT_CHOSEN = -1;
+// Where the data disk entered lies: its directory, or its image file; empty
+// before one is entered.
+const std::string& data_disk_place();
 // The data disk that `path` names (`~/` is $HOME), entered: 0, or 2 after one
 // line on stderr that says what is there instead. A directory must hold
 // data/ and datadisk/; what is missing in them the console lines name.

@@ -5,6 +5,7 @@
 
 #include "engine/entry_names.h"
 #include "engine/manifest.h"
+#include "host/files/drives.h"
 #include "host/install_place.h"
 #include "host/run_report.h"
 #include "state/installer_state.h"
@@ -83,6 +84,8 @@ const FinishedEntry* run_account_finished() { return account.finished ? &account
 
 bool run_account_loop_reached() { return account.loop_reached; }
 
+bool run_account_installation_began() { return account.check_passed; }
+
 std::vector<std::string> run_account_summary() {
     RunSummary run;
     run.complete = install_complete != 0;
@@ -90,6 +93,12 @@ std::vector<std::string> run_account_summary() {
     run.installed = account.installed;
     run.total = entries_in_run(current_language);
     run.install_dir = install_dir;
+    // A drive mapped to a folder chosen in this run means nothing to a later
+    // kest-restore: the ways back name the host path.
+    const char letter = static_cast<char>(install_dir[0] & ~0x20);
+    if (install_dir[1] == ':' && letter >= 'A' && letter <= 'Z' &&
+        drive_origin(static_cast<int8_t>(letter - 'A')) == FOLDER_CHOSEN_ORIGIN && !account.host_dir.empty())
+        run.install_dir = account.host_dir;
     run.host_dir = account.host_dir;
     run.backups_on = backup_enabled;
     const uint32_t originals_now = count_saved_originals(account.host_dir);
