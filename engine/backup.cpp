@@ -7,8 +7,10 @@
 #include "state/installer_state.h"
 #include "state/messages.h"
 #include "engine/disk_space.h"
+#include "engine/install_record.h"
 #include "engine/install_report.h"
 #include "engine/path_text.h"
+#include "engine/platform_record.h"
 #include "engine/restore_script.h"
 #include "engine/same_content.h"
 #include "engine/transfer_sizes.h"
@@ -103,13 +105,10 @@ bool save_copy(const BackupPaths& paths, const char* backup) {
 
 bool save_original(const BackupPaths& paths) { return save_copy(paths, paths.backup); }
 
-// A file that is neither the saved original nor the data disk's (the game
-// patched after a restore made by hand left BACK_KES behind) is saved too,
-// under a name the script does not copy back: the first original stays the
-// one restored, and the patched one is lost nowhere.
-bool save_changed_file(const InstallEntry& entry, const BackupPaths& paths) {
-    if (same_as_installed(entry, paths.original) || drive_error_raised()) return !drive_error_raised();
-    if (same_files(paths.original, paths.backup) || drive_error_raised()) return !drive_error_raised();
+// Saves the destination as BACK_KES\NAME.~1 (.~2, ...), a name the script
+// does not copy back; a copy an earlier run saved of the same bytes is
+// enough. `unproven` picks what the user is told.
+bool save_aside(const BackupPaths& paths, bool unproven) {
     constexpr uint16_t MOST_COPIES = 999;
     for (uint16_t n = 1; n <= MOST_COPIES; ++n) {
         char number[8];
@@ -123,14 +122,28 @@ bool save_changed_file(const InstallEntry& entry, const BackupPaths& paths) {
             continue;
         }
         if (drive_error_raised() || !save_copy(paths, copy)) return false;
-        std::fprintf(stderr,
-                     "kest-install: %s differs from its saved original and from the data disk's file: "
-                     "kept as %s, which restkes.bat does not copy back\n",
-                     paths.original, copy);
+        if (unproven) {
+            platform_tell_kept_aside(paths.original, copy);
+        } else {
+            std::fprintf(stderr,
+                         "kest-install: %s differs from its saved original and from the data disk's file: "
+                         "kept as %s, which restkes.bat does not copy back\n",
+                         paths.original, copy);
+        }
         return true;
     }
     report_file_error(MSG_WRITE_ERROR);
     return false;
+}
+
+// A file that is neither the saved original nor the data disk's (the game
+// patched after a restore made by hand left BACK_KES behind) is saved too,
+// under a name the script does not copy back: the first original stays the
+// one restored, and the patched one is lost nowhere.
+bool save_changed_file(const InstallEntry& entry, const BackupPaths& paths) {
+    if (same_as_installed(entry, paths.original) || drive_error_raised()) return !drive_error_raised();
+    if (same_files(paths.original, paths.backup) || drive_error_raised()) return !drive_error_raised();
+    return save_aside(paths, false);
 }
 
 // A saved copy that cannot be read (no regular file, or one through a link
@@ -179,4 +192,17 @@ bool backup_original(const InstallEntry& entry, bool present) {
     // The original is replaced only once the script brings it back.
     if (restored_by_wildcard(entry)) return restore_script_whole();
     return append_restore_line(paths.original, paths.backup);
+}
+
+bool keep_unproven_file(const InstallEntry& entry) {
+    if (!backup_enabled) return true;
+    if (left_by_earlier_run(entry)) return true;
+    BackupPaths paths;
+    build_paths(entry, &paths);
+    // The data disk's bytes, whole or as far as a stopped write got: nothing
+    // there that the data disk does not hold.
+    const bool disks_own = beginning_of_installed(entry, paths.original);
+    if (drive_error_raised()) return false;
+    if (disks_own) return true;
+    return save_aside(paths, true);
 }

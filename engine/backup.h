@@ -20,6 +20,16 @@ constexpr const char* BACKUP_TEMPORARY = "BACKUP.TMP";
 // back gets a line of its own.
 bool backup_original(const InstallEntry& entry, bool present);
 
+// Makes sure the file at a destination the record names as added by an
+// earlier run is safe before the entry installs over it. What that run is
+// known to have left there (the record's sum), or the data disk's own bytes,
+// whole or the first part of them (a write stopped midway), need nothing.
+// Anything else may be someone's file, put there after a run that was stopped
+// before it wrote there: it is saved under a name of its own in BACK_KES that
+// the restore script does not copy back. True and false as for
+// backup_original.
+bool keep_unproven_file(const InstallEntry& entry);
+
 // Whether the script's first line, "COPY ...\BACK_KES\*.DAT ...\DATA", brings
 // the entry's saved file back; the file layer drops the name's trailing blanks.
 bool restored_by_wildcard(const InstallEntry& entry);

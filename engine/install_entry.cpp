@@ -56,9 +56,13 @@ void install_next_entry() {
         const bool existed = file_exists(destination) >= 0;
         if (drive_error_raised()) return;
         note_destination(entry, existed);
-        // What an earlier run added is the data disk's, even half written:
-        // it is installed over and never saved as the game's.
-        if (!backup_original(entry, existed && !added_by_earlier_run(entry))) return;
+        // What an earlier run added is never saved as the game's original
+        // (a half-written file would be put back by a restore), but it is
+        // installed over unsaved only where that run is known to have left
+        // it: a run stopped before it wrote there leaves the name to anyone.
+        const bool added_before = existed && added_by_earlier_run(entry);
+        if (drive_error_raised()) return;
+        if (!(added_before ? keep_unproven_file(entry) : backup_original(entry, existed))) return;
         last_backed_up_index = static_cast<int16_t>(entry_index);
     }
     if (entry.packed == 1) {

@@ -46,3 +46,9 @@ bool added_by_earlier_run(const InstallEntry& entry) {
     destination_name(entry, name);
     return platform_added_earlier(install_dir, name);
 }
+
+bool left_by_earlier_run(const InstallEntry& entry) {
+    char name[64];
+    destination_name(entry, name);
+    return platform_as_left_earlier(install_dir, name);
+}

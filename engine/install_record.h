@@ -20,3 +20,7 @@ void note_run_destinations();
 
 // Whether the record of an earlier run names the entry's destination as added.
 bool added_by_earlier_run(const InstallEntry& entry);
+
+// Whether the entry's destination still holds what the record says an
+// earlier run left there (its size and SHA-256).
+bool left_by_earlier_run(const InstallEntry& entry);

@@ -22,6 +22,19 @@ void platform_note_destination(const char* install_dir, const char* name, bool e
 void platform_note_run(const char* install_dir, std::span<const DestinationName> names);
 
 // Whether the record an earlier run left names the destination as added by
-// the data disk: what lies there now is the data disk's, whole or half
-// written, and never the game's own.
+// the data disk: it was not there before the first installation. That alone
+// does not make what lies there now the data disk's: the run may have been
+// stopped before it wrote there, and someone else may have put a file there
+// since.
 bool platform_added_earlier(const char* install_dir, const char* name);
+
+// Whether what lies at the destination now has the size and SHA-256 the
+// record says an earlier run left there: then it is the data disk's own.
+// False when the record has no sum for it, or the file differs or cannot be
+// read.
+bool platform_as_left_earlier(const char* install_dir, const char* name);
+
+// Tells the user that `file`, which the record names as added but which no
+// earlier run is known to have left as it is, was saved as `copy`, which
+// the restore script does not copy back.
+void platform_tell_kept_aside(const char* file, const char* copy);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "engine/same_content.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/install_report.h"
@@ -27,13 +28,15 @@ int32_t read_exactly(FileHandle handle, uint8_t* into, uint32_t count) {
     return drive_error_raised() ? -1 : got;
 }
 
+// Compares the first `length` bytes of both files.
 bool same_plain(const OpenPair& files, int32_t length) {
     uint8_t* source_chunk = B_SCREEN;
     uint8_t* installed_chunk = B_SCREEN + COPY_CHUNK;
     int32_t compared = 0;
     while (compared < length) {
-        const int32_t a = read_exactly(files.source, source_chunk, COPY_CHUNK);
-        const int32_t b = read_exactly(files.installed, installed_chunk, COPY_CHUNK);
+        const uint32_t want = static_cast<uint32_t>(std::min<int32_t>(COPY_CHUNK, length - compared));
+        const int32_t a = read_exactly(files.source, source_chunk, want);
+        const int32_t b = read_exactly(files.installed, installed_chunk, want);
         if (a <= 0 || a != b || std::memcmp(source_chunk, installed_chunk, static_cast<size_t>(a)) != 0)
             return false;
         compared += a;
@@ -42,9 +45,9 @@ bool same_plain(const OpenPair& files, int32_t length) {
 }
 
 // The packed source's header has been read into B_SCREEN; the rest follows it
-// and is unpacked in place, as the installation does. The installed file is
-// then compared in small pieces.
-bool same_unpacked(const OpenPair& files, int32_t packed_length, const RncHeader& header) {
+// and is unpacked in place, as the installation does. The installed file's
+// `length` bytes are then compared in small pieces.
+bool same_unpacked(const OpenPair& files, int32_t packed_length, const RncHeader& header, uint32_t length) {
     if (uint64_t{RNC_HEADER_SIZE} + header.packed_size > B_SCREEN_SIZE ||
         uint64_t{header.unpacked_size} + header.leeway > B_SCREEN_SIZE ||
         static_cast<uint32_t>(packed_length) > B_SCREEN_SIZE)
@@ -54,9 +57,9 @@ bool same_unpacked(const OpenPair& files, int32_t packed_length, const RncHeader
     const uint32_t size = unpack_rnc(B_SCREEN, static_cast<uint32_t>(packed_length), B_SCREEN, B_SCREEN_SIZE);
     if (size != header.unpacked_size) return false;
     static uint8_t piece[4096];
-    for (uint32_t at = 0; at < size;) {
+    for (uint32_t at = 0; at < length;) {
         const int32_t part = read_exactly(files.installed, piece, sizeof piece);
-        if (part <= 0 || static_cast<uint32_t>(part) > size - at ||
+        if (part <= 0 || static_cast<uint32_t>(part) > length - at ||
             std::memcmp(piece, B_SCREEN + at, static_cast<size_t>(part)) != 0)
             return false;
         at += static_cast<uint32_t>(part);
@@ -64,9 +67,9 @@ bool same_unpacked(const OpenPair& files, int32_t packed_length, const RncHeader
     return true;
 }
 
-}  // namespace
-
-bool same_as_installed(const InstallEntry& entry, const char* destination) {
+// Whether the installed file holds what the entry installs, or with
+// `beginning`, the first bytes of it (none, some or all).
+bool matches_installed(const InstallEntry& entry, const char* destination, bool beginning) {
     OpenPair files;
     files.installed = open_file(destination, OPEN_EXISTING);
     if (files.installed <= 0 || drive_error_raised()) return false;
@@ -76,15 +79,29 @@ bool same_as_installed(const InstallEntry& entry, const char* destination) {
     if (files.source <= 0 || drive_error_raised()) return false;
     const int32_t source_length = file_length(files.source);
     if (source_length < 0 || drive_error_raised()) return false;
-    if (entry.packed != 1) return source_length == installed_length && same_plain(files, source_length);
+    const auto fits = [&](uint32_t whole) {
+        const auto length = static_cast<uint32_t>(installed_length);
+        return beginning ? length <= whole : length == whole;
+    };
+    if (entry.packed != 1)
+        return fits(static_cast<uint32_t>(source_length)) && same_plain(files, installed_length);
 
     RncHeader header{};
     if (source_length < static_cast<int32_t>(RNC_HEADER_SIZE) ||
         read_exactly(files.source, B_SCREEN, RNC_HEADER_SIZE) != static_cast<int32_t>(RNC_HEADER_SIZE) ||
-        !read_rnc_header(B_SCREEN, RNC_HEADER_SIZE, &header) ||
-        header.unpacked_size != static_cast<uint32_t>(installed_length))
+        !read_rnc_header(B_SCREEN, RNC_HEADER_SIZE, &header) || !fits(header.unpacked_size))
         return false;
-    return same_unpacked(files, source_length, header);
+    return same_unpacked(files, source_length, header, static_cast<uint32_t>(installed_length));
+}
+
+}  // namespace
+
+bool same_as_installed(const InstallEntry& entry, const char* destination) {
+    return matches_installed(entry, destination, false);
+}
+
+bool beginning_of_installed(const InstallEntry& entry, const char* destination) {
+    return matches_installed(entry, destination, true);
 }
 
 bool same_files(const char* a, const char* b) {

@@ -10,6 +10,11 @@
 // cannot be read counts as different; a drive error shows in the state.
 bool same_as_installed(const InstallEntry& entry, const char* destination);
 
+// True when the file at `destination` holds the first bytes of what the entry
+// installs: none, some or all of them, as a write of it stopped at any point
+// leaves it.
+bool beginning_of_installed(const InstallEntry& entry, const char* destination);
+
 // True when the two files hold the same bytes. Uses B_SCREEN; a file that
 // cannot be read counts as different.
 bool same_files(const char* a, const char* b);

@@ -78,15 +78,39 @@ Split best_three_factor(uint64_t bytes) {
     return best;
 }
 
-}  // namespace
+// The figures are a pure function of the capped free bytes and the total,
+// and an installation asks for them before every file while neither changes
+// (above 4 GiB free the cap keeps them equal): the last few answers are kept.
+struct KeptFigures {
+    uint64_t bytes;
+    uint64_t total_bytes;
+    DiskFree figures;
+};
+constexpr size_t KEPT_COUNT = 4;
+KeptFigures kept[KEPT_COUNT];
+size_t kept_used = 0;
+size_t kept_next = 0;
 
-DiskFree disk_figures(uint64_t free_bytes, uint64_t total_bytes) {
-    uint64_t bytes = std::min(free_bytes, PRODUCT_MAX);
+DiskFree work_out_figures(uint64_t bytes, uint64_t total_bytes) {
     Split split = bytes > FIELD_MAX * FIELD_MAX ? best_three_factor(bytes) : best_two_factor(bytes);
     DiskFree out{};
     split_cluster(split.cluster_size, &out.sectors_per_cluster, &out.bytes_per_sector);
     out.free_clusters = static_cast<uint16_t>(split.clusters);
     uint64_t total = std::min(FIELD_MAX, total_bytes / split.cluster_size);
     out.total_clusters = static_cast<uint16_t>(std::max(total, split.clusters));
+    return out;
+}
+
+}  // namespace
+
+DiskFree disk_figures(uint64_t free_bytes, uint64_t total_bytes) {
+    const uint64_t bytes = std::min(free_bytes, PRODUCT_MAX);
+    for (size_t i = 0; i < kept_used; ++i) {
+        if (kept[i].bytes == bytes && kept[i].total_bytes == total_bytes) return kept[i].figures;
+    }
+    const DiskFree out = work_out_figures(bytes, total_bytes);
+    kept[kept_next] = {bytes, total_bytes, out};
+    kept_next = (kept_next + 1) % KEPT_COUNT;
+    kept_used = std::max(kept_used, kept_next == 0 ? KEPT_COUNT : kept_next);
     return out;
 }

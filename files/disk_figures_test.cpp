@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -67,6 +68,40 @@ TEST(DiskFigures, TotalClustersFollowTheVolumeSize) {
     figures = disk_figures(1000, 3000);
     cluster = uint64_t{figures.sectors_per_cluster} * figures.bytes_per_sector;
     EXPECT_EQ(figures.total_clusters, 3000 / cluster);
+}
+
+bool same(const DiskFree& a, const DiskFree& b) {
+    return a.free_clusters == b.free_clusters && a.total_clusters == b.total_clusters &&
+           a.sectors_per_cluster == b.sectors_per_cluster && a.bytes_per_sector == b.bytes_per_sector;
+}
+
+// Answers are kept between calls: asked again, in any order and after more
+// other volumes than are kept, each gives what it gave first, and a kept
+// answer never stands for another total or for free bytes under the cap.
+TEST(DiskFigures, AskedAgainGiveTheSameFigures) {
+    struct Asked {
+        uint64_t free_bytes;
+        uint64_t total_bytes;
+    };
+    constexpr Asked ASKED[] = {{100000, 110000},
+                               {100000, 120000},
+                               {1ull << 40, 1ull << 41},
+                               {1ull << 40, 4294967295ull},
+                               {4294967294ull, 1ull << 41},
+                               {999999, 4000000},
+                               {65535ull * 65535 + 1, 1ull << 33}};
+    std::vector<DiskFree> first;
+    for (const Asked& a : ASKED) first.push_back(disk_figures(a.free_bytes, a.total_bytes));
+    EXPECT_FALSE(same(first[0], first[1]));
+    EXPECT_FALSE(same(first[2], first[3]));
+    EXPECT_EQ(product(first[4]), MOST_REPORTED);
+    EXPECT_EQ(product(first[5]), 999999u);
+    for (size_t round = 0; round < 3; ++round) {
+        for (size_t i = std::size(ASKED); i-- > 0;) {
+            EXPECT_TRUE(same(disk_figures(ASKED[i].free_bytes, ASKED[i].total_bytes), first[i])) << i;
+            EXPECT_TRUE(same(disk_figures(ASKED[0].free_bytes, ASKED[0].total_bytes), first[0])) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -319,43 +319,70 @@ int host_enter_data_disk(const char* disk_argument) {
     disk_place.clear();
     if (disk_argument != nullptr) return enter_named_data_disk(disk_argument, DISK_ARGUMENT);
     if (const char* disk = std::getenv("KEST_DISK")) return enter_named_data_disk(disk, DISK_SETTING);
+    const UnnamedDataDisk found = look_for_data_disk();
+    switch (found.place) {
+    case DISK_HERE: disk_place = found.path; return 0;
+    case DISK_IMAGE:
+        if (enter_image(found.path, found.path, DISK_SETTING) != 0) return 2;
+        std::fprintf(stderr,
+                     "%s: data disk found in %s (the floppy image of %s, line %u; to choose another, %s)\n",
+                     program_name(), found.path.c_str(), found.config_file.c_str(), found.config_line, TO_CHOOSE);
+        break;
+    case DISK_MOUNTED:
+        if (enter_directory(found.path))
+            std::fprintf(stderr, "%s: data disk found in %s (to choose another, %s)\n", program_name(),
+                         found.path.c_str(), TO_CHOOSE);
+        else
+            std::fprintf(stderr, "%s: data disk found in %s, which cannot be entered (%s)\n", program_name(),
+                         found.path.c_str(), std::strerror(errno));
+        break;
+    case DISK_NONE:
+        missing_disk_line = std::string(program_name()) + ": " + found.why +
+                            ": start the installer in the directory that holds data/ and datadisk/, or " +
+                            TO_CHOOSE;
+        break;
+    case DISK_SEVERAL:
+        if (const int chosen = enter_chosen_disk(found.places, found.first_image); chosen != NOT_ASKED)
+            return chosen;
+        missing_disk_line = std::string(program_name()) + ": " + found.why + ": to choose one, " + TO_CHOOSE;
+        break;
+    }
+    return 0;
+}
+
+UnnamedDataDisk look_for_data_disk() {
+    UnnamedDataDisk found;
     // A folder with a data/ of its own, such as the game's, is no data disk
     // unless it holds the installer's files too.
     const std::string here_lacks = data_disk_lack(".");
     if (here_lacks.empty()) {
-        disk_place = current_directory();
-        return 0;
+        found.place = DISK_HERE;
+        found.path = current_directory();
+        return found;
     }
     const std::vector<std::string> roots = searched_media_roots();
-    std::vector<std::string> found = data_disk_candidates(roots);
-    const std::vector<DosboxDrive> images = image_candidates(found);
-    for (const DosboxDrive& image : images) found.push_back(image.directory);
-    if (found.size() == 1 && !images.empty()) {
-        if (enter_image(images[0].directory, images[0].directory, DISK_SETTING) != 0) return 2;
-        std::fprintf(stderr,
-                     "%s: data disk found in %s (the floppy image of %s, line %u; to choose another, %s)\n",
-                     program_name(), images[0].directory.c_str(), images[0].file.c_str(), images[0].line,
-                     TO_CHOOSE);
-    } else if (found.size() == 1) {
-        if (enter_directory(found[0]))
-            std::fprintf(stderr, "%s: data disk found in %s (to choose another, %s)\n", program_name(),
-                         found[0].c_str(), TO_CHOOSE);
-        else
-            std::fprintf(stderr, "%s: data disk found in %s, which cannot be entered (%s)\n", program_name(),
-                         found[0].c_str(), std::strerror(errno));
-    } else if (found.empty()) {
-        const std::string where = roots.empty() ? "" : ", nor under " + listed(roots, " or ");
-        missing_disk_line = std::string(program_name()) + ": no data disk in " + current_directory() +
-                            " (it holds " + here_lacks + ")" + where +
-                            ": start the installer in the directory that holds data/ and datadisk/, or " +
-                            TO_CHOOSE;
+    std::vector<std::string> places = data_disk_candidates(roots);
+    const std::vector<DosboxDrive> images = image_candidates(places);
+    for (const DosboxDrive& image : images) places.push_back(image.directory);
+    if (places.size() == 1 && !images.empty()) {
+        found.place = DISK_IMAGE;
+        found.path = images[0].directory;
+        found.config_file = images[0].file;
+        found.config_line = images[0].line;
+    } else if (places.size() == 1) {
+        found.place = DISK_MOUNTED;
+        found.path = places[0];
+    } else if (places.empty()) {
+        found.place = DISK_NONE;
+        found.why = "no data disk in " + current_directory() + " (it holds " + here_lacks + ")" +
+                    (roots.empty() ? "" : ", nor under " + listed(roots, " or "));
     } else {
-        if (const int chosen = enter_chosen_disk(found, found.size() - images.size()); chosen != NOT_ASKED)
-            return chosen;
-        missing_disk_line = std::string(program_name()) + ": " + std::to_string(found.size()) +
-                            " data disks found (" + listed(found, " and ") + "): to choose one, " + TO_CHOOSE;
+        found.place = DISK_SEVERAL;
+        found.why = std::to_string(places.size()) + " data disks found (" + listed(places, " and ") + ")";
+        found.first_image = places.size() - images.size();
+        found.places = places;
     }
-    return 0;
+    return found;
 }
 
 const std::string& data_disk_place() { return disk_place; }

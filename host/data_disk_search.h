@@ -3,6 +3,7 @@
 // DISK argument or KEST_DISK, else the current one, else the one place under
 // the mount points of removable media and images that holds it.
 #pragma once
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +25,21 @@ constexpr int DISK_NOT_CHOSEN = -1;
 // Where the data disk entered lies: its directory, or its image file; empty
 // before one is entered.
 const std::string& data_disk_place();
+// Where the data disk is when nothing names it: the current directory when
+// it is one, else the one place under the mount points or the one floppy
+// image that the DOSBox configuration mounts as A: or B: and that holds one.
+enum DiskPlace : unsigned char { DISK_HERE, DISK_MOUNTED, DISK_IMAGE, DISK_NONE, DISK_SEVERAL };
+struct UnnamedDataDisk {
+    DiskPlace place = DISK_NONE;
+    std::string path;         // the directory or the image file, for one found
+    std::string config_file;  // the configuration and its line, for an image
+    uint32_t config_line = 0;
+    std::string why;                  // for none or several: what was looked at, or what was found
+    std::vector<std::string> places;  // for several: the directories, then the images
+    size_t first_image = 0;           // the first image among them
+};
+// Looks without entering: nothing changes but what was read.
+UnnamedDataDisk look_for_data_disk();
 // The data disk that `path` names (`~/` is $HOME), entered: 0, or 2 after one
 // line on stderr that says what is there instead. A directory must hold
 // data/ and datadisk/; what is missing in them the console lines name.

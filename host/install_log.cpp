@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/files/paths.h"
 #include "host/frontend.h"
 #include "host/record/record_file.h"
 #include "host/run_account.h"
@@ -46,6 +47,8 @@ bool ready() {
         give_up(problem);
         return false;
     }
+    // What follows makes and renames names outside the file layer.
+    forget_listings();
     if (!make_directories(dir)) {
         give_up(dir + ": " + std::strerror(errno));
         return false;

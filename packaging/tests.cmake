@@ -50,5 +50,4 @@ if(KEST_HARDENED)
   add_test(NAME programs_are_hardened
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/hardening_check.sh
       $<TARGET_FILE:kest-install> $<TARGET_FILE:kest-restore> $<TARGET_FILE:kest-rnc> $<TARGET_FILE:kest-mkdemo>)
-  set_tests_properties(programs_are_hardened PROPERTIES ENVIRONMENT CXX=${CMAKE_CXX_COMPILER})
 endif()

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -277,6 +278,32 @@ TEST_F(FromImage, AFloppyImageMountedInTheDosboxConfigurationIsFound) {
                            (dir / "disk.img").string() + ")"),
               std::string::npos)
         << two.err;
+}
+
+// A record without checksums (the first form) sends kest-restore to the data
+// disk, which it finds as the installer does: here the floppy image that the
+// DOSBox configuration mounts, with nothing naming it and nothing mounted.
+TEST_F(FromImage, KestRestoreFindsTheFloppyImageOfTheDosboxConfiguration) {
+    ASSERT_EQ(install(dir / "disk.img", dir / "home").status, 0);
+    fs::path record;
+    for (const auto& e : fs::recursive_directory_iterator(dir / "state"))
+        if (e.is_regular_file() && e.path().filename().string().ends_with(".record")) record = e.path();
+    ASSERT_FALSE(record.empty());
+    std::string text = std::regex_replace(slurp(record), std::regex("(installed|saved) [^\n]*\n"), "");
+    text.replace(0, std::string("kest-install record 2").size(), "kest-install record 1");
+    std::ofstream(record, std::ios::binary) << text;
+
+    const Outcome without = run(KEST_RESTORE_BIN, {"--remove-added"}, {}, dir / "home");
+    EXPECT_EQ(without.status, 1) << without.err;
+    EXPECT_TRUE(fs::exists(world / "c" / "KEST" / "DATA" / "MISS39.DAT"));
+
+    const fs::path conf = dir / "home" / ".dosbox" / "dosbox-staging.conf";
+    fs::create_directories(conf.parent_path());
+    std::ofstream(conf) << "[autoexec]\nimgmount b ~/../disk.img -t floppy\n";
+    const Outcome found = run(KEST_RESTORE_BIN, {"--remove-added"}, {}, dir / "home");
+    fs::remove_all(conf.parent_path());
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_TRUE(tree_of(world / "c") == tree_of(pristine)) << found.err;
 }
 
 TEST_F(FromImage, KestRestoreTakesTheImageToRemoveWhatItAdded) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "host/files/translation.h"
 #include "programs/program_options.h"
 #include "tools/mkdemo/demo_world.h"
 
@@ -32,7 +33,9 @@ int main(int argc, char** argv) {
     if (int status = answer_standard_option(argc, argv, "kest-mkdemo", USAGE); status >= 0) return status;
     // An option mistyped is not a directory to write into.
     if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
-        std::fprintf(stderr, "usage: kest-mkdemo DIR (see --help)\n");
+        std::fputs(
+            tr("kest-mkdemo: give one directory to write the demo world into: kest-mkdemo DIR (see --help)\n"),
+            stderr);
         return 1;
     }
     if (make_demo_world(argv[1]) != 0) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// --help and --version of the tools, and kest-mkdemo's refusal of options.
+// --help and --version of the tools, kest-mkdemo's refusal of options, and
+// the programs' own names before every line they write on stderr.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,7 +116,9 @@ TEST_F(ProgramOptions, MkdemoRefusesOptionsAndWrongArgumentCounts) {
         const Outcome o = run(KEST_MKDEMO_BIN, arguments);
         EXPECT_EQ(1, o.status) << "[" << arguments << "]";
         EXPECT_EQ("", o.out) << "[" << arguments << "]";
-        EXPECT_EQ("usage: kest-mkdemo DIR (see --help)\n", o.err) << "[" << arguments << "]";
+        EXPECT_EQ("kest-mkdemo: give one directory to write the demo world into: kest-mkdemo DIR (see --help)\n",
+                  o.err)
+            << "[" << arguments << "]";
     }
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
@@ -142,6 +145,74 @@ TEST_F(ProgramOptions, MkdemoTakesADirectoryWithADashBehindAPathAndSaysHowToUseI
     EXPECT_EQ("Wrote a demo world in " + quoted + "'. Try the installer in it: cd " + quoted +
                   "/disk' && KEST_DRIVE_C=" + quoted + "/c' kest-install\n",
               spaced.out);
+}
+
+// Every program names itself at the start of each line it writes on stderr,
+// the lines of the file layer and the settings they share included, and the
+// batch host's entries, reports and summary too.
+TEST_F(ProgramOptions, EveryLineOnStderrStartsWithTheProgramsName) {
+    const std::string here = dir.string();
+    ASSERT_EQ(0, run(KEST_MKDEMO_BIN, "world").status);
+    // A DOSBox configuration whose drive C: is no directory: the shared
+    // configuration reader says so.
+    fs::create_directories(dir / "conf");
+    std::ofstream(dir / "conf" / "dosbox.conf") << "[autoexec]\nmount C " << here << "/nowhere\n";
+    fs::create_directories(dir / "empty");
+    const std::string quiet = "env -i PATH=/usr/bin:/bin HOME='" + here + "' XDG_STATE_HOME='" + here +
+                              "/state' XDG_CONFIG_HOME='" + here + "/config' KEST_MEDIA_ROOTS='" + here +
+                              "/empty' LANG=C ";
+    const std::string drive_c = "KEST_DRIVE_C='" + here + "/world/c' ";
+    const std::string install = std::string(KEST_INSTALL_BIN);
+    const std::string restore = std::string(KEST_RESTORE_BIN);
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string command;
+        int status;
+    };
+    const Case cases[] = {
+        {"a mistyped option", "kest-install", quiet + install + " -version", 2},
+        {"a refused host", "kest-install", quiet + "KEST_HOST=bogus " + install, 2},
+        {"a drive that is no directory", "kest-install", quiet + "KEST_DRIVE_C=/nonexistent " + install, 2},
+        {"no data disk anywhere", "kest-install", "cd empty && " + quiet + "KEST_HOST=batch " + install, 255},
+        {"a batch run without backups", "kest-install",
+         "cd world/disk && " + quiet + drive_c + "KEST_HOST=batch " + install + " -N", 0},
+        {"a batch run stopped by a write error", "kest-install",
+         "cd world/disk && " + quiet + drive_c +
+             "KEST_HOST=batch KEST_FAULTS='write:*/KEST/DATA/GAME39.DAT:EACCES' " + install,
+         1},
+        {"the headless host without a script", "kest-install",
+         "cd world/disk && " + quiet + drive_c + "KEST_HOST=headless " + install, 3},
+        {"a damaged disk image", "kest-install", quiet + "KEST_DISK='" + here + "/conf/dosbox.conf' " + install,
+         2},
+        {"the window without a display", "kest-install",
+         "cd world/disk && " + quiet + drive_c + "KEST_HOST=sdl " + install, 2},
+        {"a refused window setting", "kest-install",
+         "cd world/disk && " + quiet + drive_c + "KEST_HOST=sdl DISPLAY=:4242 KEST_SCALE=huge " + install, 2},
+        // The line goes into a message box too, as no terminal is attached,
+        // and the box's helper must not speak on its own.
+        {"a display that cannot be opened", "kest-install",
+         "cd world/disk && " + quiet + drive_c + "KEST_HOST=sdl DISPLAY=:4242 " + install, 2},
+        {"the drive of a DOSBox configuration", "kest-restore", "cd conf && " + quiet + restore + " 'C:\\KEST'",
+         1},
+        {"a mistyped option", "kest-restore", quiet + restore + " --bogus", 2},
+        {"no such directory", "kest-restore", quiet + restore + " /nonexistent/KEST", 1},
+        {"a damaged disk image", "kest-restore",
+         quiet + drive_c + "KEST_DISK='" + here + "/conf/dosbox.conf' " + restore + " --remove-added 'C:\\KEST'",
+         2},
+        {"an unreadable file", "kest-rnc", std::string(KEST_RNC_BIN) + " info /nonexistent", 1},
+        {"a file that is not packed", "kest-rnc", std::string(KEST_RNC_BIN) + " info conf/dosbox.conf", 1},
+        {"no directory", "kest-mkdemo", std::string(KEST_MKDEMO_BIN), 1},
+        {"a place it cannot write", "kest-mkdemo", std::string(KEST_MKDEMO_BIN) + " /proc/version/world", 1},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run("", c.command);
+        EXPECT_EQ(c.status, o.status) << c.name << ", " << c.what << ":\n" << o.err;
+        EXPECT_FALSE(o.err.empty()) << c.name << ", " << c.what;
+        std::istringstream lines(o.err);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.starts_with(std::string(c.name) + ": ")) << c.name << ", " << c.what << ": " << line;
+    }
 }
 
 }  // namespace

@@ -32,8 +32,21 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-bool has_line(const std::string& text, const std::string& line) {
-    for (const std::string& l : lines_of(text))
+// The program's name, which starts every line it writes on stderr.
+const std::string ME = "kest-install: ";
+
+// The lines on stderr, each without the name it must start with.
+std::vector<std::string> said(const std::string& err) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines_of(err)) {
+        EXPECT_TRUE(l.starts_with(ME)) << l;
+        out.push_back(l.starts_with(ME) ? l.substr(ME.size()) : l);
+    }
+    return out;
+}
+
+bool has_line(const std::string& err, const std::string& line) {
+    for (const std::string& l : said(err))
         if (l == line) return true;
     return false;
 }
@@ -41,7 +54,7 @@ bool has_line(const std::string& text, const std::string& line) {
 // The lines "[n/total] ..." in order.
 std::vector<std::string> entry_lines(const std::string& err) {
     std::vector<std::string> out;
-    for (const std::string& l : lines_of(err))
+    for (const std::string& l : said(err))
         if (l.starts_with("[")) out.push_back(l);
     return out;
 }
@@ -78,7 +91,7 @@ protected:
         fs::copy(shared_world() / "c", c, fs::copy_options::recursive);
     }
 
-    // Runs the batch command with stderr on a terminal 40 columns wide; what
+    // Runs the batch command with stderr on a terminal 54 columns wide; what
     // the terminal received, and the exit status.
     std::string run_on_terminal(const std::vector<std::string>& settings, int* status) {
         const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -86,7 +99,7 @@ protected:
         EXPECT_EQ(0, grantpt(master));
         EXPECT_EQ(0, unlockpt(master));
         const std::string slave = ptsname(master);
-        const std::string cmd = "cd " + quoted(disk.string()) + " && stty cols 40 <&2 && " +
+        const std::string cmd = "cd " + quoted(disk.string()) + " && stty cols 54 <&2 && " +
                                 batch_command(settings, "tty") + " >/dev/null";
         const pid_t child = fork();
         if (child == 0) {
@@ -167,7 +180,7 @@ TEST_P(BatchLikeScreen, WritesWhatTheSameChoicesOnScreenWrite) {
     std::string typed = path;
     for (char& ch : typed) to_upper_char(ch);
     const std::string host = fs::canonical(*find_nocase(c, "KEST")).string();
-    const std::vector<std::string> all = lines_of(batch.err);
+    const std::vector<std::string> all = said(batch.err);
     ASSERT_EQ(73u, all.size()) << batch.err;
     // A DOS path as typed, a host path as it is on disk.
     const bool dos = typed[1] == ':';
@@ -268,7 +281,7 @@ TEST_P(BatchFailure, SaysTheReportAndEndsWithOne) {
     const RunResult r = run_batch(p.settings, start);
     EXPECT_EQ(1, r.status) << r.err;
     EXPECT_TRUE(has_line(r.err, p.report)) << r.err;
-    const std::vector<std::string> all = lines_of(r.err);
+    const std::vector<std::string> all = said(r.err);
     ASSERT_FALSE(all.empty());
     // The report comes after the last entry's line, then the line of its
     // host path and cause, then the summary.
@@ -279,7 +292,7 @@ TEST_P(BatchFailure, SaysTheReportAndEndsWithOne) {
     const size_t summary_at = report_at + (std::string(p.name) == "no_game" ? 1 : 2);
     ASSERT_LT(summary_at, all.size()) << r.err;
     if (summary_at == report_at + 2) {
-        EXPECT_TRUE(all[report_at + 1].starts_with("kest-install: ")) << r.err;
+        EXPECT_FALSE(all[report_at + 1].starts_with("installation ")) << r.err;
     }
     EXPECT_TRUE(all[summary_at].starts_with(p.summary)) << all[summary_at];
     ASSERT_TRUE(r.end.has_value());
@@ -326,9 +339,9 @@ TEST_F(BatchRun, RefusedSettingsEndWithTwoBeforeAnythingIsWritten) {
         const std::string& setting = settings[0];
         const RunResult r = run_batch(settings);
         EXPECT_EQ(2, r.status) << setting;
-        const std::vector<std::string> lines = lines_of(r.err);
+        const std::vector<std::string> lines = said(r.err);
         ASSERT_EQ(1u, lines.size()) << r.err;
-        EXPECT_TRUE(lines[0].starts_with("kest-install: " + setting.substr(0, setting.find('=') + 1))) << lines[0];
+        EXPECT_TRUE(lines[0].starts_with(setting.substr(0, setting.find('=') + 1))) << lines[0];
         EXPECT_EQ("", r.out);
         EXPECT_TRUE(r.steps.empty());
     }
@@ -342,7 +355,7 @@ TEST_F(BatchRun, MissingDataFilesKeep255AndNoSummary) {
     EXPECT_EQ(255, r.status);
     EXPECT_NE(std::string::npos, r.out.find("not found")) << r.out;
     // Only the line that says where the data disk was looked for: no summary.
-    const std::vector<std::string> lines = lines_of(r.err);
+    const std::vector<std::string> lines = said(r.err);
     ASSERT_EQ(1u, lines.size()) << r.err;
     EXPECT_NE(std::string::npos, lines[0].find("KEST_DISK")) << lines[0];
 }
@@ -353,19 +366,20 @@ TEST_F(BatchRun, TerminalGetsOneBarRedrawnInPlace) {
     EXPECT_EQ(0, status) << got;
     // The terminal turns line feeds into CR LF; each entry redraws the line.
     size_t redraws = 0;
-    for (size_t at = got.find("\r["); at != std::string::npos; at = got.find("\r[", at + 1)) ++redraws;
+    for (size_t at = got.find("\r" + ME + "["); at != std::string::npos; at = got.find("\r" + ME + "[", at + 1))
+        ++redraws;
     EXPECT_EQ(69u, redraws) << got;
-    // Cut to 39 columns, so that the terminal never wraps it.
-    EXPECT_NE(std::string::npos, got.find("\r[------------------------] 1/69 SAVE2 c\x1b[K")) << got;
-    const size_t last = got.find("\r[########################] 69/69 DATA\\M\x1b[K\r\n");
+    // Cut to 53 columns, so that the terminal never wraps it.
+    EXPECT_NE(std::string::npos, got.find("\r" + ME + "[------------------------] 1/69 SAVE2 c\x1b[K")) << got;
+    const size_t last = got.find("\r" + ME + "[########################] 69/69 DATA\\M\x1b[K\r\n");
     ASSERT_NE(std::string::npos, last) << got;
     EXPECT_NE(std::string::npos, got.find("installation complete: 69 of 69 entries", last));
-    EXPECT_EQ(std::string::npos, got.find("\n[")) << "an entry got a line of its own";
+    EXPECT_EQ(std::string::npos, got.find("\n" + ME + "[")) << "an entry got a line of its own";
     // No drawing of the bar reaches the terminal's last column.
-    for (size_t at = got.find("\r["); at != std::string::npos; at = got.find("\r[", at + 1)) {
+    for (size_t at = got.find("\r" + ME + "["); at != std::string::npos; at = got.find("\r" + ME + "[", at + 1)) {
         const size_t end = got.find("\x1b[K", at);
         ASSERT_NE(std::string::npos, end);
-        EXPECT_LT(end - at - 1, 40u) << got.substr(at + 1, end - at - 1);
+        EXPECT_LT(end - at - 1, 54u) << got.substr(at + 1, end - at - 1);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "host/files/program_name.h"
+
 namespace {
 
 constexpr uint16_t BAR_CELLS = 24;
@@ -28,13 +30,16 @@ void end_bar_line() {
 
 }  // namespace
 
+std::string program_lead() { return std::string(program_name()) + ": "; }
+
 std::string entry_line(const EntryDone& entry) {
-    return "[" + count_text(entry) + "] " + std::string(entry.name) + " " + std::string(entry.action) + "\n";
+    return program_lead() + "[" + count_text(entry) + "] " + std::string(entry.name) + " " +
+           std::string(entry.action) + "\n";
 }
 
 std::string entry_bar(const EntryDone& entry, uint16_t columns) {
     const uint32_t filled = entry.total == 0 ? BAR_CELLS : uint32_t{entry.done} * BAR_CELLS / entry.total;
-    std::string text = "[";
+    std::string text = program_lead() + "[";
     for (uint32_t i = 0; i < BAR_CELLS; ++i) text += i < filled ? '#' : '-';
     text += "] " + count_text(entry) + " " + std::string(entry.name) + " " + std::string(entry.action);
     const size_t room = columns > 1 ? columns - 1u : 0u;
@@ -59,7 +64,7 @@ void progress_entry(const EntryDone& entry) {
 
 void progress_text_line(const std::string& line) {
     end_bar_line();
-    write(line + "\n");
+    write(program_lead() + line + "\n");
 }
 
 void progress_finish() { end_bar_line(); }

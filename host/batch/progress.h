@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The lines the batch frontend writes on stderr while entries are installed:
-// one plain line each, or one bar redrawn in place on a terminal.
+// one plain line each, or one bar redrawn in place on a terminal. Each starts
+// with the program's name, as every line on stderr does.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,9 +14,11 @@ struct EntryDone {
     std::string_view action;  // unpacked, copied, created ...
 };
 
-// "[12/69] DATA\MMULTI.DAT unpacked" and a line feed.
+// "kest-install: " and the same before every line below.
+std::string program_lead();
+// "kest-install: [12/69] DATA\MMULTI.DAT unpacked" and a line feed.
 std::string entry_line(const EntryDone& entry);
-// Carriage return, the bar, the count and the entry, no wider than
+// Carriage return, the name, the bar, the count and the entry, no wider than
 // `columns` - 1 so that the terminal never wraps it, then the rest of the
 // line cleared.
 std::string entry_bar(const EntryDone& entry, uint16_t columns);

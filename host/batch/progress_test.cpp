@@ -8,8 +8,9 @@
 namespace {
 
 TEST(BatchProgress, PlainLineNamesTheCountTheEntryAndWhatWasDone) {
-    EXPECT_EQ(entry_line({12, 69, "DATA\\MMULTI.DAT", "unpacked"}), "[12/69] DATA\\MMULTI.DAT unpacked\n");
-    EXPECT_EQ(entry_line({1, 69, "SAVE2", "created"}), "[1/69] SAVE2 created\n");
+    EXPECT_EQ(entry_line({12, 69, "DATA\\MMULTI.DAT", "unpacked"}),
+              "kest-install: [12/69] DATA\\MMULTI.DAT unpacked\n");
+    EXPECT_EQ(entry_line({1, 69, "SAVE2", "created"}), "kest-install: [1/69] SAVE2 created\n");
 }
 
 TEST(BatchProgress, BarFillsWithTheCountAndRedrawsItsLine) {
@@ -25,19 +26,19 @@ TEST(BatchProgress, BarFillsWithTheCountAndRedrawsItsLine) {
     };
     for (const Case& c : cases) {
         const std::string line = entry_bar({c.done, c.total, "MAIN.EXE", "unpacked"}, 200);
-        EXPECT_EQ(line, "\r" + std::string(c.bar) + " " + std::to_string(c.done) + "/" + std::to_string(c.total) +
-                            " MAIN.EXE unpacked\x1b[K");
+        EXPECT_EQ(line, "\rkest-install: " + std::string(c.bar) + " " + std::to_string(c.done) + "/" +
+                            std::to_string(c.total) + " MAIN.EXE unpacked\x1b[K");
     }
 }
 
 TEST(BatchProgress, BarNeverReachesTheLastColumn) {
     // The terminal would wrap a full line, and the carriage return would then
     // redraw only its second half.
-    const std::string line = entry_bar({12, 69, "DATA\\MMULTI.DAT", "unpacked"}, 40);
+    const std::string line = entry_bar({12, 69, "DATA\\MMULTI.DAT", "unpacked"}, 54);
     ASSERT_TRUE(line.starts_with("\r"));
     ASSERT_TRUE(line.ends_with("\x1b[K"));
-    EXPECT_EQ(line.size() - 1 - 3, 39u);
-    EXPECT_EQ(line.substr(1, 39), "[####--------------------] 12/69 DATA\\M");
+    EXPECT_EQ(line.size() - 1 - 3, 53u);
+    EXPECT_EQ(line.substr(1, 53), "kest-install: [####--------------------] 12/69 DATA\\M");
     EXPECT_EQ(entry_bar({1, 69, "SAVE2", "created"}, 1), "\r\x1b[K");
 }
 
@@ -48,7 +49,7 @@ TEST(BatchProgress, WritesLinesOrOneBarThatOtherLinesEnd) {
     progress_text_line("YOU HAVE DONT HAVE ENOUGH DISK SPACE");
     progress_finish();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[1/2] SAVE2 created\nYOU HAVE DONT HAVE ENOUGH DISK SPACE\n");
+              "kest-install: [1/2] SAVE2 created\nkest-install: YOU HAVE DONT HAVE ENOUGH DISK SPACE\n");
 
     testing::internal::CaptureStderr();
     progress_start(true, 80);
@@ -58,7 +59,7 @@ TEST(BatchProgress, WritesLinesOrOneBarThatOtherLinesEnd) {
     progress_finish();  // the line is already ended
     EXPECT_EQ(testing::internal::GetCapturedStderr(), entry_bar({1, 2, "SAVE2", "created"}, 80) +
                                                           entry_bar({2, 2, "MAIN.EXE", "unpacked"}, 80) +
-                                                          "\nsummary\n");
+                                                          "\nkest-install: summary\n");
 
     testing::internal::CaptureStderr();
     progress_start(true, 80);

@@ -16,6 +16,7 @@
 #include "host/files/beneath.h"
 #include "host/files/drives.h"
 #include "host/files/faults.h"
+#include "host/files/directory_sync.h"
 #include "host/files/paths.h"
 
 HostKind host_kind(const std::string& path) {
@@ -67,6 +68,7 @@ bool host_remove_directory(const std::string& path) {
         if (errno == EXDEV) say_leads_outside(path, where);
         return false;
     }
+    forget_listing(directory_of(path));
     const bool removed = unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
     close(parent);
     return removed;

@@ -4,12 +4,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "host/files/beneath.h"
 #include "host/files/call.h"
 
 namespace {
+
+struct DeferredName {
+    std::string file;
+    int8_t drive;
+};
+std::vector<DeferredName> deferred;
 
 int sync_open_directory(int fd) {
     const int result = fsync(fd);
@@ -43,3 +51,21 @@ HostStatus sync_directory_of(const std::string& file, int8_t drive) {
         return fd < 0 ? -1 : sync_open_directory(fd);
     });
 }
+
+void defer_name_sync(const std::string& file, int8_t drive) { deferred.push_back({file, drive}); }
+
+void drop_deferred_name(const std::string& file) {
+    std::erase_if(deferred, [&](const DeferredName& d) { return d.file == file; });
+}
+
+HostStatus sync_deferred_names() {
+    while (!deferred.empty()) {
+        const DeferredName next = deferred.back();
+        deferred.pop_back();
+        const HostStatus status = sync_directory_of(next.file, next.drive);
+        if (!status.ok) return status;
+    }
+    return host_ok();
+}
+
+void forget_deferred_names() { deferred.clear(); }

@@ -16,3 +16,14 @@ HostStatus sync_directory_at(int directory, const std::string& path, int8_t driv
 HostStatus sync_directory_of(const std::string& file, int8_t drive);
 // The host path of the directory that holds `path`.
 std::string directory_of(const std::string& path);
+
+// A temporary's name is relied on by nothing but the rename that gives the
+// file its real name, and that rename syncs the directory: so the sync of a
+// temporary's directory waits until then. Should anything else change the
+// disk first, the waiting syncs are done before it.
+void defer_name_sync(const std::string& file, int8_t drive);
+// `file` is being renamed: the rename's own sync stands for its name's.
+void drop_deferred_name(const std::string& file);
+// Syncs every directory still waiting; the first failure is returned.
+HostStatus sync_deferred_names();
+void forget_deferred_names();

@@ -2,6 +2,7 @@
 #include "host/files/faults.h"
 
 #include <fnmatch.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -25,6 +26,13 @@ struct FaultRule {
 };
 
 std::vector<FaultRule> plan;
+
+struct TestPause {
+    bool armed = false;
+    FaultOp op = FAULT_STAT;
+    std::string glob;
+};
+TestPause test_pause;
 
 struct Named {
     std::string_view name;
@@ -144,7 +152,24 @@ bool load_fault_plan(const char* text, std::string* refused) {
     }
 }
 
+bool load_test_pause(const char* text) {
+    test_pause = {};
+    const std::string_view setting = text == nullptr ? std::string_view() : std::string_view(text);
+    if (setting.empty()) return true;
+    const size_t colon = setting.find(':');
+    if (colon == std::string_view::npos || colon + 1 == setting.size()) return false;
+    const int op = lookup(OP_NAMES, setting.substr(0, colon));
+    if (op < 0) return false;
+    test_pause = {true, static_cast<FaultOp>(op), std::string(setting.substr(colon + 1))};
+    return true;
+}
+
 int planned_failure(FaultOp op, const std::string& path) {
+    if (test_pause.armed && test_pause.op == op &&
+        fnmatch(test_pause.glob.c_str(), path.c_str(), FNM_CASEFOLD) == 0) {
+        test_pause.armed = false;
+        (void)raise(SIGSTOP);  // the test that set the pause lets it go on
+    }
     for (FaultRule& rule : plan) {
         if (rule.space || rule.op != op || !matches(rule, path)) continue;
         return fires(rule) ? rule.error : 0;

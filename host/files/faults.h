@@ -22,6 +22,13 @@ int planned_failure(FaultOp op, const std::string& path);
 // its end). A plan of rules that never fire ("OP:*:EIO:999999999") counts the
 // operations of a run, for tests that then fail each in turn.
 uint32_t fault_rule_matches(uint32_t index);
+// The test seam KEST_TEST_PAUSE=OP:GLOB: the first operation OP on a path
+// matching GLOB stops the process (SIGSTOP) just before it runs, so that a
+// test can act at that very point (send a signal, look at the files) and
+// then let it go on with SIGCONT. Empty or unset: no pause. False for a
+// malformed setting (OP unknown, no GLOB).
+bool load_test_pause(const char* text);
+
 // Space rules, consulted after the failure rules: a write that no failure rule
 // fails still uses the budget of the first space rule covering its file.
 // False when no rule covers the file, else how many of `count` bytes fit,

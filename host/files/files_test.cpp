@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The file layer on real directories: DOS paths, lookup by case, drives and
 // the results callers test.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -158,6 +160,44 @@ TEST_F(FileLayer, ExactCaseWinsThenTheFirstInByteOrder) {
         {"C:\\rEADME.TXT", "upper"},
     };
     for (const auto& c : cases) EXPECT_EQ(read_through_layer(c.path), c.content) << c.path;
+}
+
+// Names not found in their own case are looked up in a kept listing of the
+// directory: each change of a name there, through the layer or not, shows at
+// the next lookup.
+TEST_F(FileLayer, LookupsSeeEveryChangeOfTheDirectory) {
+    put("dos/KEST/data.dat", "first");
+    const std::string kest = root + "/dos/KEST";
+    EXPECT_EQ(read_through_layer("C:\\KEST\\DATA.DAT"), "first");
+    EXPECT_EQ(file_exists("C:\\KEST\\NEW.DAT"), -1);
+    const auto write_through_layer = [](const char* path, const char* text) {
+        const FileHandle handle = open_file(path, OPEN_CREATE);
+        ASSERT_GT(handle, 0) << path;
+        EXPECT_EQ(write_file(handle, text, static_cast<uint32_t>(std::strlen(text))),
+                  static_cast<int32_t>(std::strlen(text)));
+        close_file(handle);
+    };
+    write_through_layer("C:\\KEST\\new.dat", "made");
+    EXPECT_EQ(read_through_layer("C:\\KEST\\NEW.DAT"), "made");
+    EXPECT_EQ(rename_file("C:\\KEST\\NEW.DAT", "C:\\KEST\\moved.dat"), 0);
+    EXPECT_EQ(file_exists("C:\\KEST\\NEW.DAT"), -1);
+    EXPECT_EQ(read_through_layer("C:\\KEST\\MOVED.DAT"), "made");
+    EXPECT_EQ(make_directory("C:\\KEST\\save2"), 0);
+    EXPECT_EQ(file_exists("C:\\KEST\\SAVE2"), 0);
+    EXPECT_EQ(delete_file("C:\\KEST\\MOVED.DAT"), 0);
+    EXPECT_EQ(file_exists("C:\\KEST\\MOVED.DAT"), -1);
+    // A name that comes first in byte order, made beside the layer: the
+    // directory's times show the change (set apart here, as a later moment
+    // would).
+    put("dos/KEST/Data.dat", "second");
+    const timespec long_ago[2] = {{1000, 0}, {1000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, kest.c_str(), long_ago, 0), 0);
+    EXPECT_EQ(read_through_layer("C:\\KEST\\DATA.DAT"), "second");
+    std::filesystem::remove(kest + "/Data.dat");
+    std::filesystem::remove(kest + "/data.dat");
+    const timespec later[2] = {{2000, 0}, {2000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, kest.c_str(), later, 0), 0);
+    EXPECT_EQ(file_exists("C:\\KEST\\DATA.DAT"), -1);
 }
 
 TEST_F(FileLayer, CreatedNamesAreTakenAsWritten) {

@@ -90,6 +90,11 @@ HostStatus platform_flush(FileHandle handle) {
     if (file == nullptr) return bad_handle();
     HostStatus status = run(FAULT_FLUSH, ACCESS_WRITE, file->path, file->drive, [&] { return fsync(file->fd); });
     if (!status.ok || !file->name_unsynced) return status;
+    if (file->temporary) {
+        defer_name_sync(file->path, file->drive);
+        file->name_unsynced = false;
+        return status;
+    }
     status = sync_directory_of(file->path, file->drive);
     if (status.ok) file->name_unsynced = false;
     return status;

@@ -13,6 +13,7 @@ struct OpenFile {
     int8_t drive;
     int32_t image_stream = -1;   // a file of the data disk's image: its stream; -1 for a host file
     bool name_unsynced = false;  // made by this open: its directory is synced at the first flush
+    bool temporary = false;      // made as a new file only: its directory's sync waits for its rename
 };
 
 // The handle of a new slot, or -1 when the table is full.

@@ -110,6 +110,10 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
     if (!resolve_path(path, &host)) return missing();
     if (host.in_image) return image_open(host, mode, handle);
     const bool create = mode != OPEN_EXISTING;
+    if (create) {
+        forget_listing(directory_of(host.path));
+        if (HostStatus waiting = sync_deferred_names(); !waiting.ok) return waiting;
+    }
     Confined where;
     if (!confine(host.path, host.drive, create, &where)) return host_failure(errno, ACCESS_OTHER, host.drive);
     int fd = -1;
@@ -161,6 +165,7 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
         return host_failure(EMFILE, ACCESS_OTHER, host.drive);
     }
     find_handle(*handle)->name_unsynced = made;
+    find_handle(*handle)->temporary = made && mode == OPEN_CREATE_NEW;
     return status;
 }
 
@@ -168,6 +173,8 @@ HostStatus platform_make_directory(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
     if (host.in_image) return image_refuse_write(FAULT_MKDIR, ACCESS_WRITE, host);
+    forget_listing(directory_of(host.path));
+    if (HostStatus waiting = sync_deferred_names(); !waiting.ok) return waiting;
     return in_parent(FAULT_MKDIR, ACCESS_WRITE, host, true,
                      [](int parent, const char* name) { return mkdirat(parent, name, 0777); });
 }
@@ -192,6 +199,9 @@ HostStatus platform_rename(const FilePath& from, const FilePath& to) {
     HostPath target;
     if (!resolve_path(from, &source) || !resolve_path(to, &target)) return missing();
     if (source.in_image || target.in_image) return image_refuse_write(FAULT_RENAME, ACCESS_WRITE, source);
+    // The syncs after the rename make the source's name, and its new one, durable.
+    drop_deferred_name(source.path);
+    if (HostStatus waiting = sync_deferred_names(); !waiting.ok) return waiting;
     Confined into;
     if (!confine(target.path, target.drive, true, &into)) return host_failure(errno, ACCESS_WRITE, target.drive);
     std::string target_name;
@@ -202,6 +212,8 @@ HostStatus platform_rename(const FilePath& from, const FilePath& to) {
         return host_failure(error, ACCESS_WRITE, target.drive);
     }
     const std::string target_directory = directory_of(target.path);
+    forget_listing(target_directory);
+    forget_listing(directory_of(source.path));
     const bool elsewhere = directory_of(source.path) != target_directory;
     HostStatus status = in_parent(FAULT_RENAME, ACCESS_WRITE, source, elsewhere,
                                   [&](int parent, const char* name) {
@@ -217,6 +229,8 @@ HostStatus platform_delete(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
     if (host.in_image) return image_refuse_write(FAULT_REMOVE, ACCESS_OTHER, host);
+    forget_listing(directory_of(host.path));
+    if (HostStatus waiting = sync_deferred_names(); !waiting.ok) return waiting;
     return in_parent(FAULT_REMOVE, ACCESS_OTHER, host, false,
                      [](int parent, const char* name) { return unlinkat(parent, name, 0); });
 }

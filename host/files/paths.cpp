@@ -2,10 +2,11 @@
 #include "host/files/paths.h"
 
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
+#include <unordered_map>
 
 #include "host/disk_image/mounted_image.h"
 #include "host/files/drives.h"
@@ -53,19 +54,71 @@ void walk(const std::string& base, const std::string& rest, HostPath* out) {
 
 }  // namespace
 
+namespace {
+
+// A directory's names as last listed, by their case-folded form, each with
+// the name a lookup gives for it. A name not found by its own case is looked
+// up in a listing, and an installation asks for each new file several times
+// in directories of a hundred names: a listing is kept until the file layer
+// changes that directory, or the directory's own times say that something
+// else did.
+struct Listing {
+    dev_t device;
+    ino_t inode;
+    timespec modified;
+    timespec changed;
+    std::unordered_map<std::string, std::string> by_folded;
+};
+std::unordered_map<std::string, Listing> listings;
+// Enough for the directories one run walks; beyond, they are listed afresh.
+constexpr size_t LISTINGS_KEPT = 64;
+
+// The fold strcasecmp compares by, byte by byte.
+std::string folded(const char* name) {
+    std::string out(name);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool still_current(const Listing& kept, const struct stat& now) {
+    return kept.device == now.st_dev && kept.inode == now.st_ino && same_time(kept.modified, now.st_mtim) &&
+           same_time(kept.changed, now.st_ctim);
+}
+
+// The listing of `directory`, kept or read now; null when it cannot be read.
+const Listing* listing_of(const std::string& directory) {
+    struct stat now;
+    if (stat(directory.c_str(), &now) != 0) return nullptr;
+    const auto kept = listings.find(directory);
+    if (kept != listings.end() && still_current(kept->second, now)) return &kept->second;
+    DIR* opened = opendir(directory.c_str());
+    if (opened == nullptr) return nullptr;
+    Listing fresh{now.st_dev, now.st_ino, now.st_mtim, now.st_ctim, {}};
+    while (const dirent* entry = readdir(opened)) {
+        auto [at, added] = fresh.by_folded.try_emplace(folded(entry->d_name), entry->d_name);
+        if (!added && std::strcmp(entry->d_name, at->second.c_str()) < 0) at->second = entry->d_name;
+    }
+    closedir(opened);
+    if (listings.size() >= LISTINGS_KEPT) listings.clear();
+    return &(listings[directory] = std::move(fresh));
+}
+
+}  // namespace
+
 std::string find_in_directory(const std::string& directory, const std::string& name) {
     struct stat info;
     if (lstat(join(directory, name).c_str(), &info) == 0) return name;
-    DIR* listing = opendir(directory.c_str());
+    const Listing* listing = listing_of(directory);
     if (listing == nullptr) return {};
-    std::string best;
-    while (const dirent* entry = readdir(listing)) {
-        if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
-        if (best.empty() || std::strcmp(entry->d_name, best.c_str()) < 0) best = entry->d_name;
-    }
-    closedir(listing);
-    return best;
+    const auto found = listing->by_folded.find(folded(name.c_str()));
+    return found == listing->by_folded.end() ? std::string() : found->second;
 }
+
+void forget_listing(const std::string& directory) { listings.erase(directory); }
+
+void forget_listings() { listings.clear(); }
 
 bool resolve_path(const FilePath& path, HostPath* out) {
     if (path.drive != NO_DRIVE) {

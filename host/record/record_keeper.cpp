@@ -21,6 +21,7 @@
 #include "engine/platform_record.h"
 #include "files/dos_path.h"
 #include "host/files/paths.h"
+#include "host/files/translation.h"
 #include "host/record/file_sum.h"
 #include "host/record/record_file.h"
 #include "host/record/record_keeper.h"
@@ -81,6 +82,7 @@ bool make_directories(const std::string& path) {
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at < path.size() && path[at] != '/') continue;
         const std::string part = path.substr(0, at);
+        forget_listing(directory_of(part));
         if (mkdir(part.c_str(), 0700) == 0) {
             if (!sync_directory(directory_of(part))) return false;
         } else if (errno != EEXIST) {
@@ -116,6 +118,7 @@ int open_record_file(int flags) {
 bool append(std::string text) {
     const bool making = !keeper.file_started;
     if (making) text = record_header(keeper.host_dir) + text;
+    if (making) forget_listing(directory_of(keeper.file));
     const int fd = open_record_file(O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return false;
     size_t done = 0;
@@ -295,6 +298,22 @@ void host_record_finish() {
 bool platform_added_earlier(const char* install_dir, const char* name) {
     if (keeper.install_dir != install_dir && !open_record(install_dir)) return false;
     return keeper.added_before.contains(name);
+}
+
+bool platform_as_left_earlier(const char* install_dir, const char* name) {
+    if (!platform_added_earlier(install_dir, name)) return false;
+    const auto recorded = keeper.installed.find(name);
+    std::string path;
+    FileSum now;
+    return recorded != keeper.installed.end() && destination_path(name, &path) && sum_of_host_file(path, &now) &&
+           now == recorded->second;
+}
+
+void platform_tell_kept_aside(const char* file, const char* copy) {
+    std::fprintf(stderr,
+                 tr("kest-install: %s is not known to be what an earlier installation left there: "
+                    "kept as %s, which restkes.bat does not copy back\n"),
+                 file, copy);
 }
 
 void host_record_reset() { keeper = {}; }

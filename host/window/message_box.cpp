@@ -2,6 +2,8 @@
 #include "host/window/message_box.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +89,18 @@ void show_message_box(const char* text) {
         }
         return;
     }
+    // SDL may show the box through a helper program (zenity), whose own
+    // complaints (a display it cannot open, GTK's notes) would reach our
+    // stderr under a name not ours. Every box's text is on stderr already,
+    // so the helper gets none.
+    std::fflush(stderr);
+    const int kept = dup(STDERR_FILENO);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool quiet = kept >= 0 && nowhere >= 0 && dup2(nowhere, STDERR_FILENO) >= 0;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, SDL_WINDOW_TITLE, message_box_text(text).c_str(), nullptr);
+    if (quiet) dup2(kept, STDERR_FILENO);
+    if (kept >= 0) close(kept);
+    if (nowhere >= 0) close(nowhere);
 }
 
 int show_choice_box(const char* text, std::span<const std::string> buttons) {

@@ -6,6 +6,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1177,6 +1178,39 @@ TEST_F(SdlWindow, EveryHostEndsWithTheStatusOfItsEnding) {
             break;
         }
     }
+}
+
+// Another run holds the game's folder. A window run started from a menu (no
+// terminal) is refused once its path is chosen: the line goes to stderr and
+// into the box, and nothing in the folder changes.
+TEST_F(SdlWindow, ARunRefusedByAnotherInTheFolderSaysSoInABox) {
+    const fs::path world = make_world("held");
+    const fs::path game = world / "c" / "KEST";
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::recursive_directory_iterator(game)) before[e.path().string()] = "";
+    const int held = open(game.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    auto keys = [this](const char* key) {
+        return [this, key](pid_t) {
+            EXPECT_FALSE(find_window().empty());
+            display_.xdotool({"key", key});
+        };
+    };
+    const Ending e = run_to_ending(world,
+                                   {"KEST_HOST=sdl", "KEST_DRIVE_C=" + (world / "c").string(),
+                                    "KEST_TEST_MESSAGE_BOX=" + (world / "box.txt").string(), no_leak_check()},
+                                   {{"state STATE_CHOOSE_LANGUAGE", keys("Return")},
+                                    {"next STATE_PATH_ENTRY", keys("Return")}});
+    close(held);
+    EXPECT_EQ(e.status, 2) << e.err;
+    const std::string line = "kest-install: another installation or restore is running in " +
+                             fs::canonical(game).string() + " (process " + std::to_string(getpid()) +
+                             "); try again once it has finished";
+    EXPECT_NE(e.err.find(line + "\n"), std::string::npos) << e.err;
+    EXPECT_EQ(e.box, line + "\n--\n");
+    std::map<std::string, std::string> after;
+    for (const auto& f : fs::recursive_directory_iterator(game)) after[f.path().string()] = "";
+    EXPECT_EQ(before, after);
 }
 
 TEST_F(SdlWindow, ResizedWindowKeepsTheShapeAndClosingItEndsLikeEsc) {

@@ -17,6 +17,7 @@
 #include "host/disk_image/install_from_image_bench.h"
 #include "rnc/rnc.h"
 #include "rnc/rnc_pack.h"
+#include "tools/bench/durable_install_bench.h"
 #include "tools/mkdemo/data_disk.h"
 #include "tools/mkdemo/demo_file.h"
 #include "tools/mkdemo/screen_files.h"
@@ -76,13 +77,13 @@ Bytes libdeflate_deflate(const Bytes& data) {
 // False, with a message, when the file is missing or cannot be packed.
 bool prepare(Input& in) {
     if (in.data.empty()) {
-        std::fprintf(stderr, "skipping %s: not available on this machine\n", in.name.c_str());
+        std::fprintf(stderr, "kest_bench: skipping %s: not available on this machine\n", in.name.c_str());
         return false;
     }
     in.zlib = zlib_deflate(in.data);
     in.deflated = libdeflate_deflate(in.data);
     if (pack_rnc(in.data, in.packed) != 0 || in.zlib.empty() || in.deflated.empty()) {
-        std::fprintf(stderr, "skipping %s: cannot be compressed\n", in.name.c_str());
+        std::fprintf(stderr, "kest_bench: skipping %s: cannot be compressed\n", in.name.c_str());
         return false;
     }
     return true;
@@ -165,6 +166,8 @@ constexpr Method METHODS[] = {{"rnc_separate", rnc_separate},
 std::map<std::string, double> rates;
 // The median real time of each whole-installation row.
 std::map<std::string, double> install_times;
+// The medians of the installation beside its durable copy.
+std::map<std::string, DurableMedians> durable_medians;
 
 class RateCollector : public benchmark::ConsoleReporter {
 public:
@@ -180,6 +183,11 @@ public:
             }
             if (!run.error_occurred && median && run.run_name.function_name.rfind("install_", 0) == 0)
                 install_times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            auto cpu = run.counters.find("child_cpu_s");
+            if (!run.error_occurred && median && cpu != run.counters.end()) {
+                // The rows' unit is the millisecond.
+                durable_medians[run.run_name.function_name] = {run.GetAdjustedRealTime() / 1e3, cpu->second.value};
+            }
         }
         ConsoleReporter::ReportRuns(reports);
     }
@@ -272,5 +280,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     print_ratios(corpus);
     print_install_ratios(install_times);
+    print_durable_ratios(durable_medians);
     return 0;
 }

@@ -127,10 +127,13 @@ TEST_F(Checks, DryRunWritesNothingAndARealRunDoesWhatItSaid) {
             if (would != std::string::npos) said.erase(would, 9);
             listed.push_back(said);
         }
+        // Each line on stderr starts with the program's name; the list on stdout does not.
+        std::vector<std::string> summary;
         for (const std::string& line : lines_of(real.err))
+            if (line.starts_with("kest-install: ")) summary.push_back(line.substr(14));
+        for (const std::string& line : summary)
             if (line.starts_with("[")) done.push_back(line);
         EXPECT_EQ(done, listed);
-        const std::vector<std::string> summary = lines_of(real.err);
         const std::string saved = *std::find_if(summary.begin(), summary.end(),
                                                 [](const std::string& l) { return l.ends_with("\\BACK_KES"); });
         EXPECT_TRUE(has_line(dry.out, std::string(saved).insert(saved.find(" saved"), " would be"))) << saved;
@@ -168,6 +171,7 @@ TEST_F(Checks, DryRunAfterAnInstallationAndWhenItWouldStop) {
         {"KEST_LANGUAGE=de", 2, ""},
     };
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.settings);
         const RunResult r = kest_install({"--dry-run"}, k.settings, {}, "stop");
         EXPECT_EQ(k.status, r.status) << k.settings << r.out << r.err;
         if (k.status == 1) {
@@ -181,6 +185,35 @@ TEST_F(Checks, DryRunAfterAnInstallationAndWhenItWouldStop) {
         }
     }
     EXPECT_EQ(2, kest_install({"--dry-run", "--verify"}).status);
+}
+
+// An installation that would begin is a success of the preview, even when it
+// would stop on the way; one that would stop before its first file is not.
+TEST_F(Checks, DryRunFailsOnlyForAnInstallationThatWouldStopAtOnce) {
+    const fs::path missing = copied_disk();
+    ASSERT_TRUE(fs::remove(missing / "datadisk" / "GAME39.DAT"));
+    struct Case {
+        const char* what;
+        std::string settings;
+        fs::path start;
+        int status;
+        const char* line;
+    } cases[] = {
+        {"a missing file of the data disk", "", missing, 0,
+         "would stop at [15/69]: CANT FIND FILE: datadisk\\GAME39.DAT"},
+        {"room for the first files only", "KEST_FAULTS=" + quoted("space:*/c/*:300000"), disk, 0,
+         "would stop at [4/69]: "},
+        {"no room for the first file", "KEST_FAULTS=" + quoted("space:*/c/*:10"), disk, 1,
+         "would stop at once, at [3/69]: "},
+        {"free space that cannot be read", "KEST_FAULTS=" + quoted("statfs:*:EIO"), disk, 1,
+         "the free space of C:\\KEST cannot be read: the installation would stop at once"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const RunResult r = kest_install({"--dry-run"}, k.settings, k.start, "preview");
+        EXPECT_EQ(k.status, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, ("\n" + r.out).find(std::string("\n") + k.line)) << r.out;
+    }
 }
 
 }  // namespace

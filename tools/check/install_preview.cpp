@@ -69,7 +69,9 @@ struct Preview {
     bool space_known = false;
     uint32_t created = 0, added = 0, replaced = 0, saved = 0, kept = 0, left_alone = 0;
     std::vector<std::string> script;
-    std::string stop;  // why the installation would stop, if it would
+    uint32_t files = 0;         // file entries it would write before a stop
+    std::string stop;           // why the installation would stop, if it would
+    bool stop_at_once = false;  // before any file is written, for lack of room
 };
 
 void say(const std::string& line) { std::printf("%s\n", line.c_str()); }
@@ -138,11 +140,13 @@ bool preview_file(Preview& p, const RunEntry& run_entry, const std::string& coun
         if (saved_bytes >= p.free || p.free - saved_bytes <= static_cast<uint64_t>(size)) {
             p.stop = trimmed_message(MSG_DISK_FULL) + " (for " + run_entry.shown + ", about " +
                      std::to_string(size) + " bytes)";
+            p.stop_at_once = p.files == 0;
             return false;
         }
         p.free = p.free - saved_bytes + static_cast<uint64_t>(old_size > 0 ? old_size : 0) -
                  static_cast<uint64_t>(size);
     }
+    ++p.files;
     return true;
 }
 
@@ -206,7 +210,10 @@ int preview_installation(const BatchChoices& choices, bool backups_on) {
     const std::string where = !install_dir_host_path(p.dir.c_str(), &host) || host == p.dir
                                   ? p.dir
                                   : p.dir + " (" + host + ")";
-    if (!p.stop.empty()) {
+    if (p.stop_at_once) {
+        say("would stop at once, at [" + std::to_string(done + 1) + "/" + total + "]: " + p.stop);
+        say("installation would not complete: " + std::to_string(done) + " of " + total + " entries in " + where);
+    } else if (!p.stop.empty()) {
         say("would stop at [" + std::to_string(done + 1) + "/" + total + "]: " + p.stop);
         say("installation would not complete: " + std::to_string(done) + " of " + total + " entries in " + where);
     } else {
@@ -216,5 +223,8 @@ int preview_installation(const BatchChoices& choices, bool backups_on) {
     }
     if (!p.space_known) say("the free space of " + p.dir + " cannot be read: the installation would stop at once");
     print_script(p);
-    return p.stop.empty() && p.space_known ? 0 : 1;
+    // An installation that would begin succeeds here, even one that would
+    // stop later on (a missing file, a disk that fills up): the list says
+    // where. Only one that would stop before its first file fails.
+    return p.stop_at_once || !p.space_known ? 1 : 0;
 }

@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: kest-mkicons DIR NAME [STRIP]\n");
+        std::fprintf(stderr, "kest-mkicons: usage: kest-mkicons DIR NAME [STRIP]\n");
         return 1;
     }
     for (int size : ICON_SIZES) {

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/restore/disk_source.h"
 
-#include <unistd.h>
-
-#include <vector>
-
 #include "host/data_disk_search.h"
+#include "host/disk_image/mounted_image.h"
 #include "host/files/directories.h"
 
 namespace {
@@ -15,11 +12,6 @@ bool holds_disk_files(const std::string& dir) {
     return host_locate((dir + "/datadisk").c_str(), &found) && host_kind(found) == HOST_DIRECTORY;
 }
 
-std::string current_directory() {
-    char buffer[4096];
-    return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
-}
-
 void look(DiskSource* source) {
     source->looked = true;
     if (!source->given.empty()) {
@@ -27,19 +19,26 @@ void look(DiskSource* source) {
         else source->why = source->given + " (KEST_DISK) holds no datadisk/";
         return;
     }
-    const std::string here = current_directory();
-    if (holds_disk_files(here)) {
-        source->dir = here;
-        return;
+    // The installer's own search, so that the disk it found by itself is
+    // found again; only the process's directory stays where it is.
+    const UnnamedDataDisk found = look_for_data_disk();
+    switch (found.place) {
+    case DISK_HERE:
+    case DISK_MOUNTED: source->dir = found.path; return;
+    case DISK_IMAGE:
+        if (std::string why; mount_disk_image(found.path, &why)) {
+            leave_image_directory();
+            source->dir = image_data_disk_directory();
+            return;
+        } else {
+            source->why = found.path + " (the floppy image of " + found.config_file + ", line " +
+                          std::to_string(found.config_line) + "): " + why;
+        }
+        break;
+    case DISK_NONE:
+    case DISK_SEVERAL: source->why = found.why; break;
     }
-    const std::vector<std::string> found = data_disk_candidates(searched_media_roots());
-    if (found.size() == 1) {
-        source->dir = found[0];
-        return;
-    }
-    source->why = found.empty() ? here + " holds no datadisk/, nor does any place under the mount points"
-                                : std::to_string(found.size()) + " data disks are mounted";
-    source->why += " (start in the data disk's directory, or set KEST_DISK)";
+    source->why += " (start in the data disk's directory, or set KEST_DISK=/path/to/disk)";
 }
 
 }  // namespace

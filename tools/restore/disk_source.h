@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The data disk, for what the record holds no checksum of: found only when
 // it is needed, the way the installer finds it (KEST_DISK, the current
-// directory, the one place under the mount points that holds it).
+// directory, the one place under the mount points that holds it, the one
+// floppy image of the DOSBox configuration's imgmount A or B lines).
 #pragma once
 #include <string>
 

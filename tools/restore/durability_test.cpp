@@ -25,22 +25,27 @@ protected:
 
 struct SyncCase {
     const char* name;
-    const char* faults;  // failing the sync of one directory, seen as a flush of its path
-    bool before_first;   // before the first original saved is overwritten
+    const char* faults;     // failing the sync of one directory, seen as a flush of its path
+    bool before_first;      // before the first original saved is overwritten
+    bool first_copy_named;  // the first copy has its name in BACK_KES: its rename came first
 };
 
 TEST_F(Durability, AFailedDirectorySyncStopsTheInstallationAndLosesNothing) {
     const SyncCase cases[] = {
-        // The first sync of BACK_KES follows the creation of the copy, the
-        // second its rename to the original's name.
-        {"BACK_KES after the copy is renamed", "flush:*/KEST/BACK_KES:EIO:2", true},
-        {"BACK_KES after the copy is created", "flush:*/KEST/BACK_KES:EIO:1", true},
-        {"DATA after an added file is created", "flush:*/KEST/DATA:EIO", false},
-        // The game's folder is synced after the script is created (1) and
-        // renamed (2), SAVE2 made (3), BACK_KES made (4), and the script
-        // that names the first copy created (5) and renamed (6).
-        {"the game's folder after BACK_KES is made", "flush:*/KEST:EIO:4", true},
-        {"the game's folder after the script names the first copy", "flush:*/KEST:EIO:6", true},
+        // A temporary's directory is synced once, after its rename: the
+        // first sync of BACK_KES follows the first copy's rename to the
+        // original's name, the second the second copy's.
+        {"BACK_KES after the first copy is renamed", "flush:*/KEST/BACK_KES:EIO:1", true, true},
+        {"BACK_KES after the second copy is renamed", "flush:*/KEST/BACK_KES:EIO:2", false, true},
+        {"DATA after an added file is created", "flush:*/KEST/DATA:EIO", false, true},
+        // The game's folder is synced after the script is renamed (1), SAVE2
+        // made (2), BACK_KES made (3), and the script that names the first
+        // copy renamed (4).
+        // Stopped before BACK_KES is made, the script's first line names it:
+        // nothing was saved, so there is nothing for that line to copy.
+        {"the game's folder after the script is renamed", "flush:*/KEST:EIO:1", true, false},
+        {"the game's folder after BACK_KES is made", "flush:*/KEST:EIO:3", true, false},
+        {"the game's folder after the script names the first copy", "flush:*/KEST:EIO:4", true, true},
     };
     // The first original saved: it is never overwritten before its copy is durable.
     const Bytes original = read_bytes(shared_world() / "c" / "KEST" / "RECONFIG.EXE");
@@ -52,6 +57,8 @@ TEST_F(Durability, AFailedDirectorySyncStopsTheInstallationAndLosesNothing) {
         if (k.before_first) {
             EXPECT_EQ(original, read_bytes(kest() / "RECONFIG.EXE"));
         }
+        EXPECT_EQ(k.first_copy_named, fs::exists(kest() / "BACK_KES" / "RECONFIG.EXE"));
+        EXPECT_FALSE(fs::exists(kest() / "BACK_KES" / "BACKUP.TMP"));
         // A copy whose rename was done but not made durable is left over,
         // named by no script: nothing else may differ.
         const ToolRun back = restore({"--remove-added"}, "", "back");

@@ -325,6 +325,114 @@ TEST_F(Hazards, AHalfWrittenAddedFileIsNeverSavedAsAnOriginal) {
     EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
 }
 
+// The record names every destination of a run before the first is written,
+// so "added by an earlier run" alone proves nothing about what lies there
+// now. Only what that run is known to have left (the recorded sum), or the
+// data disk's own bytes, whole or cut short, is installed over unsaved.
+struct EarlierAddedCase {
+    const char* name;
+    bool first_completes;  // else it stops at its first file, having recorded all
+    std::function<void(const fs::path& added, const Bytes& disks)> leave;
+    bool kept_aside;
+};
+
+TEST_F(Hazards, WhatLiesWhereAnEarlierRunAddedIsKeptUnlessItIsTheDataDisks) {
+    fresh();
+    ASSERT_EQ(0, batch("whole").status);
+    const Bytes disks = read_bytes(game() / "DATA" / "MISS39.DAT");
+    ASSERT_GT(disks.size(), 16u);
+    const auto cut = [](const Bytes& b, size_t n) {
+        return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    const EarlierAddedCase cases[] = {
+        {"recorded but never written, then the user's file there", false,
+         [](const fs::path& added, const Bytes&) { write_text(added, "the user's own file\n"); }, true},
+        {"half written by a run killed there", false,
+         [&](const fs::path& added, const Bytes& d) { write_bytes(added, cut(d, d.size() / 2)); }, false},
+        {"created and killed before its first byte", false,
+         [](const fs::path& added, const Bytes&) { write_bytes(added, {}); }, false},
+        {"still as the earlier run installed it", true, [](const fs::path&, const Bytes&) {}, false},
+        {"installed, then changed by the user", true,
+         [](const fs::path& added, const Bytes&) { write_text(added, "edited after the install\n"); }, true},
+    };
+    for (const EarlierAddedCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        fresh();
+        if (!k.first_completes) faults = "stat:*datadisk/RECONFIG.EXE:ENOENT";
+        ASSERT_EQ(k.first_completes ? 0 : 1, batch("first").status);
+        faults.clear();
+        const fs::path added = game() / "DATA" / "MISS39.DAT";
+        k.leave(added, disks);
+        const Bytes left = fs::exists(added) ? read_bytes(added) : Bytes{};
+        const RunResult second = batch("second");
+        EXPECT_EQ(0, second.status) << second.err;
+        EXPECT_EQ(disks, read_bytes(added));
+        EXPECT_FALSE(fs::exists(game() / "BACK_KES" / "MISS39.DAT"));
+        const std::string script = read_text(game() / "restkes.bat");
+        EXPECT_EQ(std::string::npos, script.find("MISS39")) << script;
+        EXPECT_EQ(std::string::npos, script.find(".~")) << script;
+        const fs::path aside = game() / "BACK_KES" / "MISS39.DAT.~1";
+        EXPECT_EQ(k.kept_aside, fs::exists(aside));
+        EXPECT_EQ(k.kept_aside, second.err.find("MISS39.DAT is not known to be what an earlier installation left "
+                                                "there: kept as") != std::string::npos)
+            << second.err;
+        if (k.kept_aside) {
+            EXPECT_EQ(left, read_bytes(aside));
+            EXPECT_EQ(0, batch("third").status);  // saved once
+            EXPECT_FALSE(fs::exists(game() / "BACK_KES" / "MISS39.DAT.~2"));
+        }
+        // Restoring brings back the game's originals and nothing else.
+        const ToolRun back = restore({});
+        EXPECT_EQ(0, back.status) << back.out << back.err;
+        EXPECT_EQ("", originals_differ());
+        if (k.kept_aside) {
+            EXPECT_EQ(left, read_bytes(aside));
+        } else {
+            const ToolRun all = restore({"--remove-added"}, "", "remove");
+            EXPECT_EQ(0, all.status) << all.out << all.err;
+            EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
+        }
+    }
+}
+
+// The script's first line names BACK_KES\*.DAT before BACK_KES is made. A
+// run stopped in between saved nothing, and a restore has nothing to copy;
+// a BACK_KES gone after originals were saved into it is a failure.
+TEST_F(Hazards, AScriptLineIntoABackKesNeverMadeHasNothingToCopy) {
+    struct Case {
+        const char* name;
+        const char* faults;  // for the installation
+        bool remove_back_kes;
+        int restore_status;
+    };
+    const Case cases[] = {
+        {"stopped once the script's first line is in place", "flush:*/KEST:EIO:2", false, 0},
+        {"complete, then BACK_KES removed by hand", "", true, 1},
+        {"stopped at an early file, then BACK_KES removed by hand", "stat:*datadisk/GAME08.DAT:ENOENT", true, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        fresh();
+        faults = k.faults;
+        batch("install");
+        faults.clear();
+        ASSERT_TRUE(fs::exists(game() / "restkes.bat"));
+        if (k.remove_back_kes) fs::remove_all(game() / "BACK_KES");
+        ASSERT_FALSE(fs::exists(game() / "BACK_KES"));
+        const ToolRun back = restore({});
+        EXPECT_EQ(k.restore_status, back.status) << back.out << back.err;
+        const bool noted = back.out.find("BACK_KES was never made, so nothing was saved there") !=
+                           std::string::npos;
+        EXPECT_EQ(k.restore_status == 0, noted) << back.out;
+        if (k.restore_status != 0) continue;
+        EXPECT_EQ("", originals_differ());
+        EXPECT_EQ(0, batch("again").status);
+        const ToolRun all = restore({"--remove-added"}, "", "remove");
+        EXPECT_EQ(0, all.status) << all.out << all.err;
+        EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
+    }
+}
+
 TEST_F(Hazards, APathWithABlankIsQuotedInTheScriptAndRestored) {
     fresh();
     fs::create_directories(c / "MY GAMES");
@@ -405,6 +513,61 @@ TEST_F(Hazards, KestRestoreStopsOnASignalAndARerunFinishes) {
     const ToolRun again = restore({"--remove-added"});
     EXPECT_EQ(0, again.status) << again.err;
     EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
+}
+
+// A stop signal that arrives in the middle of a file: the program is held
+// (SIGSTOP, by the pause seam) at one step of one file, gets the signal, and
+// goes on. The file in progress is finished or left as it was, nothing
+// half-made stays, the status says which signal, and the next run finishes.
+TEST_F(Hazards, KestRestoreStoppedInTheMiddleOfAFileFinishesOrUndoesIt) {
+    struct Case {
+        const char* pause;  // OP:GLOB of the step it is held at
+        int signal;
+    };
+    const Case cases[] = {
+        {"write:*/KEST/MAIN.EXE.kest-restore", SIGINT},   // the copy half written
+        {"flush:*/KEST/MAIN.EXE.kest-restore", SIGTERM},  // written, not yet durable
+        {"rename:*/KEST/MAIN.EXE.kest-restore", SIGHUP},  // complete, not yet in place
+        {"remove:*/KEST/DATA/MISS39.DAT", SIGTERM},       // an added file being removed
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pause);
+        fresh();
+        ASSERT_EQ(0, batch("install").status);
+        const Tree installed = snapshot(c);
+        const std::string cmd = std::string("exec 2>") + quoted((dir / "signal.err").string()) + "; cd " +
+                                quoted(disk.string()) + "; KEST_DRIVE_C=" + quoted(c.string()) +
+                                " XDG_STATE_HOME=" + quoted(state().string()) +
+                                " KEST_TEST_PAUSE=" + quoted(k.pause) + " exec " + quoted(KEST_RESTORE_BIN) +
+                                " --remove-added >/dev/null";
+        const pid_t child = fork();
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, WUNTRACED));
+        ASSERT_TRUE(WIFSTOPPED(status)) << "never reached " << k.pause;
+        kill(child, k.signal);
+        kill(child, SIGCONT);
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(128 + k.signal, WEXITSTATUS(status));
+        EXPECT_NE(std::string::npos, read_text(dir / "signal.err").find("stopped by signal"))
+            << read_text(dir / "signal.err");
+        // Each file is as installed or as before the installation; none half made.
+        const Tree before = pristine();
+        for (const auto& [name, content] : snapshot(c)) {
+            const auto was = installed.find(name);
+            const auto original = before.find(name);
+            const bool as_installed = was != installed.end() && was->second == content;
+            const bool as_before = original != before.end() && original->second == content;
+            EXPECT_TRUE(as_installed || as_before) << name;
+        }
+        const ToolRun again = restore({"--remove-added"});
+        EXPECT_EQ(0, again.status) << again.out << again.err;
+        EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
+    }
 }
 
 }  // namespace

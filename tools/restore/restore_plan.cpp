@@ -8,8 +8,11 @@
 #include <cstdlib>
 
 #include "host/files/directories.h"
+#include "host/files/translation.h"
 
 namespace {
+
+constexpr const char* BACKUP_DIRECTORY_NAME = "BACK_KES";
 
 struct Source {
     std::string directory;  // the text of the directory, as written
@@ -79,6 +82,7 @@ struct Planner {
     std::string back_kes;  // the backup directory, as found
     std::string script;    // the script itself
     RestorePlan plan;
+    bool back_kes_never_made = false;  // no original can have been saved into it
 
     void fail(uint32_t line, const std::string& why) { plan.failures.push_back({line, why}); }
 
@@ -117,10 +121,27 @@ struct Planner {
         return to;
     }
 
+    // Whether the line's source lies in the game's BACK_KES (its directory,
+    // for a wildcard).
+    bool in_back_kes(const CopyLine& line) const {
+        const Source source = split_source(line.source);
+        std::string located;
+        if (back_kes.empty() || !host_locate(source.directory.c_str(), &located)) return false;
+        while (located.size() > 1 && located.back() == '/') located.pop_back();
+        return strcasecmp(located.c_str(), back_kes.c_str()) == 0 ||
+               (source.pattern.empty() && lies_below(located, back_kes));
+    }
+
     void add(const CopyLine& line) {
         std::string why;
         bool several = false;
         const std::vector<std::string> files = source_files(line, &why, &several);
+        if (!why.empty() && several && back_kes_never_made && in_back_kes(line)) {
+            plan.notes.push_back(
+                {line.line,
+                 line.source + tr(": BACK_KES was never made, so nothing was saved there: nothing to copy")});
+            return;
+        }
         if (!why.empty()) {
             fail(line.line, why);
             return;
@@ -166,11 +187,16 @@ std::string shown_path(const std::string& dir, const std::string& path) {
     return path.substr(dir == "/" ? 1 : dir.size() + 1);
 }
 
-RestorePlan plan_restore(const std::string& install_dir, const RestoreScript& script) {
+RestorePlan plan_restore(const std::string& install_dir, const RestoreScript& script, bool saves_on_record) {
     Planner planner{install_dir, {}, {}, {}};
     std::string located;
-    if (host_locate((install_dir + "/BACK_KES").c_str(), &located)) planner.back_kes = located;
+    if (host_locate((install_dir + "/" + BACKUP_DIRECTORY_NAME).c_str(), &located)) planner.back_kes = located;
     if (host_locate((install_dir + "/restkes.bat").c_str(), &located)) planner.script = located;
+    if (!saves_on_record && !planner.back_kes.empty() && host_kind(planner.back_kes) == HOST_MISSING) {
+        planner.back_kes_never_made = true;
+        for (const CopyLine& line : script.copies)
+            if (!has_wildcard(line.source) && planner.in_back_kes(line)) planner.back_kes_never_made = false;
+    }
     for (const SkippedLine& skipped : script.skipped) planner.fail(skipped.line, skipped.why);
     for (const CopyLine& line : script.copies) planner.add(line);
     std::stable_sort(planner.plan.failures.begin(), planner.plan.failures.end(),

@@ -252,7 +252,13 @@ int run_restore(const std::string& install_dir, const RestoreOptions& options) {
     bool finishing = false;
     const bool script_read = read_script(run, &script, &script_path, &finishing);
     if (script_read) {
-        plan = plan_restore(install_dir, script);
+        // Sums are written by a run that wrote files, so one that had made
+        // BACK_KES; a record that cannot be read proves nothing either way.
+        RemovalPlan evidence;
+        read_record(install_dir, &evidence);
+        const bool saves_on_record = evidence.record_state == RECORD_DAMAGED ||
+                                     !evidence.record.installed.empty() || !evidence.record.saved.empty();
+        plan = plan_restore(install_dir, script, saves_on_record);
     } else {
         run.stay_reasons.push_back("there is no restore script");
     }
