@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr const char* CHOOSERS[] = {"zenity", "kdialog"};

@@ -21,7 +21,7 @@ std::string with_value(const char* format, const std::string& value) {
 
 std::string found_places() {
     const std::string* c = drive_root(DRIVE_C);
-    const std::string drive = c != nullptr ? with_value(tr("C: %s"), home_shortened(*c)) : tr("no drive C:");
+    std::string drive = c != nullptr ? with_value(tr("C: %s"), home_shortened(*c)) : tr("no drive C:");
     if (data_disk_place().empty()) return drive;
     return with_value(tr("disk %s"), home_shortened(data_disk_place())) + ", " + drive;
 }

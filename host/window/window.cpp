@@ -118,7 +118,8 @@ void set_title(const std::string& title) {
     const std::string before = current != nullptr ? current : "C";
     const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
     SDL_SetWindowTitle(window, title.c_str());
-    if (switched) std::setlocale(LC_CTYPE, before.c_str());
+    // Back to the locale it was, which was set once and is there to set again.
+    if (switched) (void)std::setlocale(LC_CTYPE, before.c_str());
 }
 
 }  // namespace

@@ -70,10 +70,12 @@ Strings child_env(const Strings& extra) {
         env.push_back(entry);
     }
     // No message box that waits for a click: the test seam keeps its text.
+    // "KEST_TEST_MESSAGE_BOX=" with no file: the real boxes.
     bool box_named = false;
     for (const std::string& e : extra) box_named = box_named || e.rfind("KEST_TEST_MESSAGE_BOX=", 0) == 0;
     if (!box_named) env.push_back("KEST_TEST_MESSAGE_BOX=/dev/null");
-    env.insert(env.end(), extra.begin(), extra.end());
+    for (const std::string& e : extra)
+        if (e != "KEST_TEST_MESSAGE_BOX=") env.push_back(e);
     return env;
 }
 
@@ -313,15 +315,17 @@ protected:
 
     // The installer started as the desktop entry starts it: in the home
     // directory, HOME there, no terminal and no setting of its own but the
-    // data disks' roots, the trace and the box seam (base/box.txt); its
-    // errors go to base/err.
+    // data disks' roots, the trace and the box seam (base/box.txt, unless
+    // "KEST_TEST_MESSAGE_BOX=" asks for the real boxes); its errors go to
+    // base/err.
     void start_from_menu(const fs::path& base, const fs::path& home, const fs::path& media,
                          const Strings& extra = {}) {
         trace_ = base / "trace.txt";
         const int err_fd = open((base / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         Strings settings = {"HOME=" + home.string(), "KEST_MEDIA_ROOTS=" + media.string(),
-                            "KEST_TEST_MESSAGE_BOX=" + (base / "box.txt").string(),
                             "KEST_TRACE=" + trace_.string(), no_leak_check()};
+        if (std::find(extra.begin(), extra.end(), "KEST_TEST_MESSAGE_BOX=") == extra.end())
+            settings.push_back("KEST_TEST_MESSAGE_BOX=" + (base / "box.txt").string());
         settings.insert(settings.end(), extra.begin(), extra.end());
         installer_ = spawn({KEST_INSTALL_BIN}, display_.env(settings), home.string(), -1, -1, err_fd);
         close(err_fd);
@@ -1400,6 +1404,64 @@ TEST_F(SdlWindow, TwoMountedDataDisksGiveABoxAndTheOnePickedIsInstalled) {
                       "the originals back: kest-restore 'C:\\KEST'\nto remove the data disk: kest-restore "
                       "--remove-added 'C:\\KEST'\n[OK]\n> OK\n--\n");
     }
+}
+
+// The box itself, clicked as a hand clicks it: the second of the buttons in
+// the row across the box (found in a screenshot: the one row of pixels that
+// crosses three stretches of another colour than the box's, each as wide as a
+// button) starts the installer on the second disk.
+TEST_F(SdlWindow, ARealClickOnTheBoxPicksTheDataDisk) {
+    const fs::path base = root_ / "click";
+    const fs::path home = base / "home", media = base / "media";
+    const fs::path one = make_world("click/one"), two = make_world("click/two");
+    fs::create_directories(media / "me");
+    fs::rename(one / "disk", media / "me" / "DISK_ONE");
+    fs::rename(two / "disk", media / "me" / "DISK_TWO");
+    fs::create_directories(home);
+    start_from_menu(base, home, media, {"KEST_TEST_MESSAGE_BOX=", "KEST_DRIVE_C=" + (two / "c").string()});
+
+    // The box: a shown window under the boxes' own title (the installer's
+    // window adds what it found to it).
+    std::string box;
+    while (box.empty() && !has_ended(installer_)) {
+        const std::string ids = display_.xdotool({"search", "--onlyvisible", "--class", ""});
+        std::istringstream lines(ids);
+        for (std::string id; box.empty() && std::getline(lines, id);)
+            if (window_title(id) == WINDOW_TITLE) box = id;
+        if (box.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(box.empty()) << "no box; the installer ended with " << finish_installer() << "\n"
+                              << file_text(base / "err");
+    const WindowPlace place = window_place(box);
+    constexpr int32_t LEAST_BUTTON_WIDTH = 40;
+    std::vector<std::pair<int32_t, int32_t>> buttons;  // the middle of each, on the row found
+    // Until the box has drawn itself.
+    while (buttons.size() != 3 && !has_ended(installer_)) {
+        const Picture shot = screenshot("box");
+        const uint32_t ground = shot.at(place.x + 2, place.y + 2);
+        for (int32_t y = place.y + place.h - 1; y >= place.y && buttons.size() != 3; --y) {
+            buttons.clear();
+            for (int32_t x = place.x; x < place.x + place.w;) {
+                int32_t end = x;
+                while (end < place.x + place.w && shot.at(end, y) != ground) ++end;
+                if (end - x >= LEAST_BUTTON_WIDTH) buttons.emplace_back((x + end) / 2, y);
+                x = end + 1;
+            }
+        }
+    }
+    ASSERT_EQ(buttons.size(), 3u) << "no row of three buttons in the box " << place.w << "x" << place.h;
+    display_.xdotool({"mousemove", std::to_string(buttons[1].first), std::to_string(buttons[1].second)});
+    display_.xdotool({"click", "1"});
+
+    const std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << window_missing_ << file_text(base / "err");
+    ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+    EXPECT_EQ(window_title(id), std::string(WINDOW_TITLE) + " \u2014 disk " +
+                                    (media / "me" / "DISK_TWO").string() + ", C: " + (two / "c").string());
+    EXPECT_TRUE(close_window(id));
+    EXPECT_EQ(finish_installer(), 0);
+    EXPECT_EQ(file_text(base / "err"),
+              "kest-install: data disk chosen: " + (media / "me" / "DISK_TWO").string() + "\n");
 }
 
 // No drive C:, started from the menu: the box offers the desktop's folder
