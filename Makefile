@@ -9,6 +9,9 @@ PACKAGES = cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev 
 # Disk images of the data disk: libarchive reads ISO 9660 and zip; the tests
 # make FAT images, ISO images and zips with the usual tools.
 PACKAGES += libarchive-dev dosfstools mtools genisoimage xorriso zip
+# A file system that ignores case, for kest-restore's names: a FAT image
+# mounted in user space (the kernel here may have no vfat).
+PACKAGES += fusefat
 # Installing and packaging: the Debian package, its checks and the linters.
 PACKAGES += dpkg-dev fakeroot lintian desktop-file-utils appstream groff-base man-db
 # hardening-check, which the tests run on every program.

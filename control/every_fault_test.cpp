@@ -15,12 +15,14 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <tuple>
 
 #include "control/installer_main.h"
 #include "testing/installer_run_fixture.h"
 #include "engine/manifest.h"
 #include "host/frontend_choice.h"
 #include "host/files/faults.h"
+#include "host/record/record_file.h"
 
 namespace {
 
@@ -57,6 +59,10 @@ uint32_t samples_per_failure() {
 }
 constexpr uint32_t KILL_RUNS = 30;
 constexpr uint32_t KILL_SEED = 14;
+// With a second run in the folder each fault costs more: these many of the
+// sampled faults, picked by the seed, run that way.
+constexpr uint32_t TWO_RUN_FAULTS = 96;
+constexpr uint32_t TWO_RUN_SEED = 22;
 
 // Whole files in one read: the checks read megabytes per run, and the
 // character-wise reader is slow in a sanitizer build.
@@ -302,13 +308,15 @@ struct CaseResult {
     uint32_t processes = 0;
     std::vector<std::string> answered;  // the states answered, in order
     int status = -1;
+    int other_status = -1;  // of the second run, when there is one
 };
 
 class EveryFault : public InstallerRun {
 protected:
     World world;
     fs::path scratch;
-    fs::path base_c;  // what every run starts from: the original game, or one installed already
+    fs::path base_c;          // what every run starts from: the original game, or one installed already
+    std::string base_record;  // the record of base_c's game, when installed already
 
     void SetUp() override {
         InstallerRun::SetUp();
@@ -344,6 +352,8 @@ protected:
         RunResult r;
         parse_trace(slurp_text(at / "trace"), r);
         ASSERT_TRUE(r.end && r.end->complete == 1);
+        base_record = slurp_text(record_at(at));
+        ASSERT_NE("", base_record) << "the installation kept no record";
         base_c = at / "c";
     }
     void TearDown() override {
@@ -364,10 +374,27 @@ protected:
         return s;
     }
 
+    // The record of `at`'s game, where a run with the settings above keeps it.
+    static fs::path record_at(const fs::path& at) {
+        return at / ".local" / "state" / "kest-install" /
+               record_file_name(fs::canonical(at / "c" / "KEST").string());
+    }
+
+    // A drive C: as the runs start from, with the record an earlier
+    // installation left of it, if any, as it would be for this place.
     void fresh_drive(const fs::path& at) const {
         fs::remove_all(at / "c");
+        fs::remove_all(at / ".local");
         fs::create_directories(at);
-        fs::copy(base_c.empty() ? shared_world() / "c" : base_c, at / "c", fs::copy_options::recursive);
+        fs::copy(base_c, at / "c", fs::copy_options::recursive);
+        if (base_record.empty()) return;
+        const std::string from = "\ndir " + fs::canonical(base_c / "KEST").string() + "\n";
+        std::string text = base_record;
+        const size_t line = text.find(from);
+        ASSERT_NE(std::string::npos, line) << "the record names another directory";
+        text.replace(line, from.size(), "\ndir " + fs::canonical(at / "c" / "KEST").string() + "\n");
+        fs::create_directories(record_at(at).parent_path());
+        write_text(record_at(at), text);
     }
 
     // The operations of a complete installation, counted by a plan whose
@@ -414,11 +441,25 @@ protected:
     // Esc. A screen is learnt from a run that reaches it with no answer left
     // (stopped there, or when faster, run out of script there), then the
     // fault is run again from the start with that answer.
-    CaseResult run_fault(const FaultCase& c, const fs::path& at) const {
+    // With `other`, a second installation without faults starts in the same
+    // folder once the first is installing (it holds the folder then), or
+    // has ended: it is refused, or takes the folder once it is free and
+    // runs to its end; the entries of both are checked together.
+    CaseResult run_fault(const FaultCase& c, const fs::path& at, bool other = false) const {
         CaseResult result;
         for (int attempt = 0; attempt < 5; ++attempt) {
             fresh_drive(at);
             fs::remove(at / "trace");
+            fs::remove(at / "other-trace");
+            write_text(at / "other-script", COMPLETE_RUN);
+            std::thread second_run;
+            Process second;
+            const auto start_second = [&] {
+                second_run = std::thread([&] {
+                    second = run_process(disk, settings(at, at / "other-script", "", "other-trace"),
+                                         at / "other-out");
+                });
+            };
             std::string script = OPENING;
             uint32_t prompts = 0;
             for (const std::string& state : result.answered) {
@@ -430,10 +471,18 @@ protected:
             write_text(at / "script", script);
             std::string unanswered;
             const Watch watch = [&] {
-                unanswered = unanswered_screen(slurp_text(at / "trace"), result.answered.size());
+                const std::string trace = slurp_text(at / "trace");
+                if (other && !second_run.joinable() && trace.find("STATE_INSTALLING") != std::string::npos)
+                    start_second();
+                unanswered = unanswered_screen(trace, result.answered.size());
                 return !unanswered.empty();
             };
             const Process p = run_process(disk, settings(at, at / "script", c.plan()), at / "out", watch);
+            if (other && !second_run.joinable()) start_second();
+            if (second_run.joinable()) {
+                second_run.join();
+                ++result.processes;
+            }
             ++result.processes;
             result.status = p.status;
             RunResult r;
@@ -458,6 +507,16 @@ protected:
             const bool before_loop = r.steps.empty() && p.status == 255;
             if (p.status != 0 && !before_loop)
                 result.problems += "status " + std::to_string(p.status) + "\n" + out;
+            if (other) {
+                result.other_status = second.status;
+                if (second.status != 0 && second.status != 2)
+                    result.problems += "the other run's status " + std::to_string(second.status) + "\n" +
+                                       slurp_text(at / "other-out");
+                RunResult o;
+                parse_trace(slurp_text(at / "other-trace"), o);
+                r.steps.emplace_back();
+                r.steps.insert(r.steps.end(), o.steps.begin(), o.steps.end());
+            }
             result.problems += check_invariants(world, at / "c", r);
             return result;
         }
@@ -467,7 +526,7 @@ protected:
 
     // The screen the trace shows the run waiting on beyond the `answered`
     // ones, once it has stayed there a few steps, or "".
-    void sweep_faults();
+    void sweep_faults(bool two_at_once = false);
     void sweep_kills(bool two_at_once);
 
     static std::string unanswered_screen(const std::string& trace, size_t answered) {
@@ -522,7 +581,7 @@ void on_workers(size_t n, const fs::path& scratch, Work work) {
     for (std::thread& t : workers) t.join();
 }
 
-void EveryFault::sweep_faults() {
+void EveryFault::sweep_faults(bool two_at_once) {
     const auto started = std::chrono::steady_clock::now();
     const std::vector<uint32_t> counts = count_operations();
     ASSERT_EQ(KIND_COUNT, counts.size());
@@ -546,9 +605,17 @@ void EveryFault::sweep_faults() {
         EXPECT_GT(counts[k], 0u) << used;
     }
 
+    if (two_at_once && cases.size() > TWO_RUN_FAULTS) {
+        std::mt19937 random(TWO_RUN_SEED);
+        std::shuffle(cases.begin(), cases.end(), random);
+        cases.resize(TWO_RUN_FAULTS);
+        std::sort(cases.begin(), cases.end(), [](const FaultCase& a, const FaultCase& b) {
+            return std::tie(a.kind, a.error, a.index) < std::tie(b.kind, b.error, b.index);
+        });
+    }
     std::vector<CaseResult> results(cases.size());
     on_workers(cases.size(), scratch,
-               [&](size_t i, const fs::path& slot) { results[i] = run_fault(cases[i], slot); });
+               [&](size_t i, const fs::path& slot) { results[i] = run_fault(cases[i], slot, two_at_once); });
 
     uint32_t processes = 0;
     std::map<std::string, uint32_t> endings;
@@ -563,6 +630,13 @@ void EveryFault::sweep_faults() {
     std::printf("counted:%s\n%zu faults, %u installer runs, %.1f s on %u workers\n", counted.c_str(), cases.size(),
                 processes, seconds, worker_count());
     for (const auto& [ending, n] : endings) std::printf("  %4u answered %s\n", n, ending.c_str());
+    if (two_at_once) {
+        const auto with = [&](int status) {
+            return std::count_if(results.begin(), results.end(),
+                                 [&](const CaseResult& r) { return r.other_status == status; });
+        };
+        std::printf("the other run: %td refused, %td ran to its end\n", with(2), with(0));
+    }
 }
 
 // The step lines of a trace: how far a run has come.
@@ -657,5 +731,18 @@ TEST_F(EveryFault, KillNineAtAnyMomentLosesNothingOnASecondInstallation) {
 
 // Two installations in one folder at once, one of them killed at any moment.
 TEST_F(EveryFault, KillNineAtAnyMomentLosesNothingWithTwoRunsAtOnce) { sweep_kills(true); }
+
+TEST_F(EveryFault, KillNineAtAnyMomentLosesNothingWithTwoRunsAtOnceOnASecondInstallation) {
+    start_from_an_installed_game();
+    sweep_kills(true);
+}
+
+// A fault in one installation while another starts in the same folder.
+TEST_F(EveryFault, EachFileOperationFailingInTurnLosesNothingWithTwoRunsAtOnce) { sweep_faults(true); }
+
+TEST_F(EveryFault, EachFileOperationFailingInTurnLosesNothingWithTwoRunsAtOnceOnASecondInstallation) {
+    start_from_an_installed_game();
+    sweep_faults(true);
+}
 
 }  // namespace

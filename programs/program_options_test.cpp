@@ -162,6 +162,10 @@ TEST_F(ProgramOptions, EveryLineOnStderrStartsWithTheProgramsName) {
                               "/state' XDG_CONFIG_HOME='" + here + "/config' KEST_MEDIA_ROOTS='" + here +
                               "/empty' LANG=C ";
     const std::string drive_c = "KEST_DRIVE_C='" + here + "/world/c' ";
+    // A display, even one that does not answer, brings in the desktop's
+    // libraries (D-Bus), whose leftovers a leak check would blame on the
+    // installer.
+    const std::string unanswered_display = "DISPLAY=:4242 ASAN_OPTIONS=detect_leaks=0 ";
     const std::string install = std::string(KEST_INSTALL_BIN);
     const std::string restore = std::string(KEST_RESTORE_BIN);
     struct Case {
@@ -188,11 +192,12 @@ TEST_F(ProgramOptions, EveryLineOnStderrStartsWithTheProgramsName) {
         {"the window without a display", "kest-install",
          "cd world/disk && " + quiet + drive_c + "KEST_HOST=sdl " + install, 2},
         {"a refused window setting", "kest-install",
-         "cd world/disk && " + quiet + drive_c + "KEST_HOST=sdl DISPLAY=:4242 KEST_SCALE=huge " + install, 2},
+         "cd world/disk && " + quiet + drive_c + "KEST_HOST=sdl KEST_SCALE=huge " + unanswered_display + install,
+         2},
         // The line goes into a message box too, as no terminal is attached,
         // and the box's helper must not speak on its own.
         {"a display that cannot be opened", "kest-install",
-         "cd world/disk && " + quiet + drive_c + "KEST_HOST=sdl DISPLAY=:4242 " + install, 2},
+         "cd world/disk && " + quiet + drive_c + "KEST_HOST=sdl " + unanswered_display + install, 2},
         {"the drive of a DOSBox configuration", "kest-restore", "cd conf && " + quiet + restore + " 'C:\\KEST'",
          1},
         {"a mistyped option", "kest-restore", quiet + restore + " --bogus", 2},

@@ -14,9 +14,10 @@
 #include "files/dos_path.h"
 #include "host/disk_image/mounted_image.h"
 #include "host/files/beneath.h"
+#include "host/files/directory_sync.h"
 #include "host/files/drives.h"
 #include "host/files/faults.h"
-#include "host/files/directory_sync.h"
+#include "host/files/operation_log.h"
 #include "host/files/paths.h"
 
 HostKind host_kind(const std::string& path) {
@@ -68,11 +69,14 @@ bool host_remove_directory(const std::string& path) {
         if (errno == EXDEV) say_leads_outside(path, where);
         return false;
     }
-    forget_listing(directory_of(path));
+    forget_listings();
     const bool removed = unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
     close(parent);
+    if (removed) log_operation(LOGGED_RMDIR, path);
     return removed;
 }
+
+bool host_sync_directory(const std::string& path) { return sync_directory(path, drive_holding(path)).ok; }
 
 bool host_locate(const char* path, std::string* out) {
     FilePath parsed;

@@ -17,6 +17,9 @@ HostKind host_kind(const std::string& path);
 bool host_list_directory(const std::string& path, std::vector<std::string>* names);
 // Removes an empty directory; the plan's "remove" rules apply.
 bool host_remove_directory(const std::string& path);
+// Syncs a directory, so that what was removed from it stays removed; the
+// plan's "flush" rules apply.
+bool host_sync_directory(const std::string& path);
 // The host path a DOS or host path names, each existing name found without
 // regard to case and the rest as written. False for a path on a drive that
 // does not exist, or one that does not fit.

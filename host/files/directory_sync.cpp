@@ -10,6 +10,7 @@
 
 #include "host/files/beneath.h"
 #include "host/files/call.h"
+#include "host/files/operation_log.h"
 
 namespace {
 
@@ -19,10 +20,11 @@ struct DeferredName {
 };
 std::vector<DeferredName> deferred;
 
-int sync_open_directory(int fd) {
+int sync_open_directory(int fd, const std::string& path) {
     const int result = fsync(fd);
     const int error = errno;
     close(fd);
+    if (result == 0) log_operation(LOGGED_DIRSYNC, path);
     if (result < 0 && error == EINVAL) return 0;
     errno = error;
     return result;
@@ -38,17 +40,20 @@ std::string directory_of(const std::string& path) {
 HostStatus sync_directory_at(int directory, const std::string& path, int8_t drive) {
     return run(FAULT_FLUSH, ACCESS_WRITE, path, drive, [&] {
         const int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        return fd < 0 ? -1 : sync_open_directory(fd);
+        return fd < 0 ? -1 : sync_open_directory(fd, path);
     });
 }
 
 HostStatus sync_directory_of(const std::string& file, int8_t drive) {
-    const std::string path = directory_of(file);
+    return sync_directory(directory_of(file), drive);
+}
+
+HostStatus sync_directory(const std::string& path, int8_t drive) {
     return run(FAULT_FLUSH, ACCESS_WRITE, path, drive, [&] {
         Confined where;
         if (!confine(path, drive, true, &where)) return -1;
         const int fd = open_confined(where, O_RDONLY | O_DIRECTORY, 0);
-        return fd < 0 ? -1 : sync_open_directory(fd);
+        return fd < 0 ? -1 : sync_open_directory(fd, path);
     });
 }
 

@@ -12,7 +12,9 @@
 // whose host path is `path`. A file system that cannot sync a directory
 // (EINVAL) is no failure.
 HostStatus sync_directory_at(int directory, const std::string& path, int8_t drive);
-// Syncs the directory that holds `file`, opened beneath its root.
+// Syncs the directory at `path`, opened beneath its root.
+HostStatus sync_directory(const std::string& path, int8_t drive);
+// Syncs the directory that holds `file`.
 HostStatus sync_directory_of(const std::string& file, int8_t drive);
 // The host path of the directory that holds `path`.
 std::string directory_of(const std::string& path);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "files/file_services.h"
+#include "host/files/directories.h"
 #include "host/files/settings.h"
 #include "host/files/fixture.h"
 
@@ -198,6 +199,30 @@ TEST_F(FileLayer, LookupsSeeEveryChangeOfTheDirectory) {
     const timespec later[2] = {{2000, 0}, {2000, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, kest.c_str(), later, 0), 0);
     EXPECT_EQ(file_exists("C:\\KEST\\DATA.DAT"), -1);
+}
+
+// Directories a path passes through are looked up once; a rename or a
+// removal through the layer shows at the next walk.
+TEST_F(FileLayer, WalksSeeDirectoriesRenamedAndRemoved) {
+    put("dos/OLD/SUB/F.DAT", "f");
+    EXPECT_EQ(read_through_layer("C:\\OLD\\SUB\\F.DAT"), "f");
+    EXPECT_EQ(rename_file("C:\\OLD", "C:\\New"), 0);
+    EXPECT_EQ(read_through_layer("C:\\OLD\\SUB\\F.DAT"), "<missing>");
+    EXPECT_EQ(read_through_layer("C:\\NEW\\SUB\\F.DAT"), "f");
+    EXPECT_EQ(rename_file("C:\\NEW\\SUB\\F.DAT", "C:\\NEW\\F.DAT"), 0);
+    EXPECT_EQ(file_exists("C:\\NEW\\SUB\\F.DAT"), -1);
+    EXPECT_EQ(read_through_layer("C:\\New\\F.DAT"), "f");
+    // The old spelling now names another directory, made in another case.
+    EXPECT_EQ(make_directory("C:\\old"), 0);
+    EXPECT_EQ(make_directory("C:\\OLD\\SUB"), 0);
+    EXPECT_TRUE(exists("dos/old/SUB"));
+    EXPECT_EQ(delete_file("C:\\NEW\\F.DAT"), 0);
+    EXPECT_EQ(file_exists("C:\\New\\SUB"), 0);
+    EXPECT_EQ(host_remove_directory(root + "/dos/New/SUB"), true);
+    EXPECT_EQ(host_remove_directory(root + "/dos/New"), true);
+    EXPECT_EQ(make_directory("C:\\new"), 0);
+    EXPECT_EQ(make_directory("C:\\New\\SUB"), 0);
+    EXPECT_TRUE(exists("dos/new/SUB"));
 }
 
 TEST_F(FileLayer, CreatedNamesAreTakenAsWritten) {

@@ -10,6 +10,7 @@
 #include "host/files/directory_sync.h"
 #include "host/files/handles.h"
 #include "host/files/image_calls.h"
+#include "host/files/operation_log.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ HostStatus platform_write(FileHandle handle, std::span<const uint8_t> buffer, ui
     OpenFile* file = find_handle(handle);
     if (file == nullptr) return bad_handle();
     return run(FAULT_WRITE, ACCESS_WRITE, file->path, file->drive, [&] {
+        const off_t at = operation_log_on() ? lseek(file->fd, 0, SEEK_CUR) : 0;
         uint64_t allowed = buffer.size();
         if (take_planned_space(file->path, buffer.size(), &allowed) && allowed == 0 && !buffer.empty()) {
             errno = ENOSPC;
@@ -65,10 +67,13 @@ HostStatus platform_write(FileHandle handle, std::span<const uint8_t> buffer, ui
         while (*done < allowed) {
             ssize_t put = write(file->fd, buffer.data() + *done, allowed - *done);
             if (put < 0 && errno == EINTR) continue;
-            if (put < 0) return -1;
+            if (put < 0) break;
             *done += static_cast<uint32_t>(put);
         }
-        return 0;
+        const int error = *done < allowed ? errno : 0;
+        if (*done > 0) log_operation(LOGGED_WRITE, file->path, "", static_cast<uint64_t>(at), buffer.first(*done));
+        errno = error;
+        return error != 0 ? -1 : 0;
     });
 }
 
@@ -88,7 +93,11 @@ HostStatus platform_close(FileHandle handle) {
 HostStatus platform_flush(FileHandle handle) {
     OpenFile* file = find_handle(handle);
     if (file == nullptr) return bad_handle();
-    HostStatus status = run(FAULT_FLUSH, ACCESS_WRITE, file->path, file->drive, [&] { return fsync(file->fd); });
+    HostStatus status = run(FAULT_FLUSH, ACCESS_WRITE, file->path, file->drive, [&] {
+        const int synced = fsync(file->fd);
+        if (synced == 0) log_operation(LOGGED_FSYNC, file->path);
+        return synced;
+    });
     if (!status.ok || !file->name_unsynced) return status;
     if (file->temporary) {
         defer_name_sync(file->path, file->drive);

@@ -19,6 +19,7 @@
 #include "host/files/drives.h"
 #include "host/files/handles.h"
 #include "host/files/image_calls.h"
+#include "host/files/operation_log.h"
 #include "host/files/paths.h"
 
 namespace {
@@ -158,6 +159,8 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
         close(fd);
         return host_failure(error, ACCESS_WRITE, host.drive);
     }
+    if (made) log_operation(LOGGED_CREATE, host.path);
+    if (!made && mode == OPEN_CREATE && info.st_size != 0) log_operation(LOGGED_TRUNCATE, host.path, "", 0);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *handle = add_handle(fd, host.path, host.drive);
     if (*handle < 0) {
@@ -175,8 +178,11 @@ HostStatus platform_make_directory(const FilePath& path) {
     if (host.in_image) return image_refuse_write(FAULT_MKDIR, ACCESS_WRITE, host);
     forget_listing(directory_of(host.path));
     if (HostStatus waiting = sync_deferred_names(); !waiting.ok) return waiting;
-    return in_parent(FAULT_MKDIR, ACCESS_WRITE, host, true,
-                     [](int parent, const char* name) { return mkdirat(parent, name, 0777); });
+    return in_parent(FAULT_MKDIR, ACCESS_WRITE, host, true, [&](int parent, const char* name) {
+        const int made = mkdirat(parent, name, 0777);
+        if (made == 0) log_operation(LOGGED_MKDIR, host.path);
+        return made;
+    });
 }
 
 HostStatus platform_change_directory(const FilePath& path, FilePath* now) {
@@ -212,12 +218,13 @@ HostStatus platform_rename(const FilePath& from, const FilePath& to) {
         return host_failure(error, ACCESS_WRITE, target.drive);
     }
     const std::string target_directory = directory_of(target.path);
-    forget_listing(target_directory);
-    forget_listing(directory_of(source.path));
+    forget_listings();
     const bool elsewhere = directory_of(source.path) != target_directory;
     HostStatus status = in_parent(FAULT_RENAME, ACCESS_WRITE, source, elsewhere,
                                   [&](int parent, const char* name) {
-                                      return renameat(parent, name, target_parent, target_name.c_str());
+                                      const int moved = renameat(parent, name, target_parent, target_name.c_str());
+                                      if (moved == 0) log_operation(LOGGED_RENAME, source.path, target.path);
+                                      return moved;
                                   });
     if (status.ok) status = sync_directory_at(target_parent, target_directory, target.drive);
     close(target_parent);
@@ -229,10 +236,13 @@ HostStatus platform_delete(const FilePath& path) {
     HostPath host;
     if (!resolve_path(path, &host)) return missing();
     if (host.in_image) return image_refuse_write(FAULT_REMOVE, ACCESS_OTHER, host);
-    forget_listing(directory_of(host.path));
+    forget_listings();
     if (HostStatus waiting = sync_deferred_names(); !waiting.ok) return waiting;
-    return in_parent(FAULT_REMOVE, ACCESS_OTHER, host, false,
-                     [](int parent, const char* name) { return unlinkat(parent, name, 0); });
+    return in_parent(FAULT_REMOVE, ACCESS_OTHER, host, false, [&](int parent, const char* name) {
+        const int removed = unlinkat(parent, name, 0);
+        if (removed == 0) log_operation(LOGGED_REMOVE, host.path);
+        return removed;
+    });
 }
 
 HostStatus platform_drive_space(int8_t drive, uint64_t* free_bytes, uint64_t* total_bytes) {

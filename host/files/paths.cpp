@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "host/disk_image/mounted_image.h"
 #include "host/files/drives.h"
@@ -15,6 +16,22 @@ namespace {
 
 std::string join(const std::string& directory, const std::string& name) {
     return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+// Directories a walk found by their exact name, by their host path. A name
+// stays known until the file layer removes or renames something, so that the
+// walks of one installation, ten for each file, look up each directory of a
+// path once; a file system changed beside the layer meets the same "not
+// found" that a later moment would have given.
+std::unordered_set<std::string> known_directories;
+
+std::string find_component(const std::string& directory, const std::string& name, bool last) {
+    if (last) return find_in_directory(directory, name);
+    std::string path = join(directory, name);
+    if (known_directories.contains(path)) return name;
+    std::string found = find_in_directory(directory, name);
+    if (found == name) known_directories.insert(std::move(path));
+    return found;
 }
 
 // The rest of a path that leads into the data disk's image: its names are
@@ -45,7 +62,8 @@ void walk(const std::string& base, const std::string& rest, HostPath* out) {
         std::string name = rest.substr(at, end - at);
         at = end + 1;
         if (name.empty()) continue;
-        std::string found = out->exists ? find_in_directory(out->path, name) : std::string();
+        const bool last = rest.find_first_not_of('/', at) == std::string::npos;
+        std::string found = out->exists ? find_component(out->path, name, last) : std::string();
         if (found.empty()) out->exists = false;
         out->path = join(out->path, found.empty() ? name : found);
     }
@@ -118,7 +136,10 @@ std::string find_in_directory(const std::string& directory, const std::string& n
 
 void forget_listing(const std::string& directory) { listings.erase(directory); }
 
-void forget_listings() { listings.clear(); }
+void forget_listings() {
+    listings.clear();
+    known_directories.clear();
+}
 
 bool resolve_path(const FilePath& path, HostPath* out) {
     if (path.drive != NO_DRIVE) {

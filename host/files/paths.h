@@ -19,9 +19,11 @@ bool resolve_path(const FilePath& path, HostPath* out);
 // The name in `directory` that stands for `name`: the exact one when present,
 // else the first case-insensitive match in byte order; empty when none.
 std::string find_in_directory(const std::string& directory, const std::string& name);
-// Drops what was kept of a directory's names: every call that makes, renames
-// or removes a name in it says so, before the next lookup there.
+// Drops what was kept of a directory's names: every call that makes a name
+// in it says so, before the next lookup there.
 void forget_listing(const std::string& directory);
+// Drops every kept listing and every directory known by its name: every call
+// that removes or renames a name says so.
 void forget_listings();
 // Where a host path lies below the root of its drive (empty for the root).
 std::string place_on_drive(const std::string& path, int8_t drive);

@@ -20,6 +20,7 @@
 #include "engine/backup.h"
 #include "engine/platform_record.h"
 #include "files/dos_path.h"
+#include "host/files/operation_log.h"
 #include "host/files/paths.h"
 #include "host/files/translation.h"
 #include "host/record/file_sum.h"
@@ -69,9 +70,11 @@ std::string directory_of(const std::string& path) {
 bool sync_directory(const std::string& directory) {
     const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool synced = fsync(fd) == 0 || errno == EINVAL;
+    const int result = fsync(fd);
+    const bool synced = result == 0 || errno == EINVAL;
     const int saved = errno;
     close(fd);
+    if (result == 0) log_operation(LOGGED_DIRSYNC, directory);
     errno = saved;
     return synced;
 }
@@ -84,6 +87,7 @@ bool make_directories(const std::string& path) {
         const std::string part = path.substr(0, at);
         forget_listing(directory_of(part));
         if (mkdir(part.c_str(), 0700) == 0) {
+            log_operation(LOGGED_MKDIR, part);
             if (!sync_directory(directory_of(part))) return false;
         } else if (errno != EEXIST) {
             return false;
@@ -119,8 +123,12 @@ bool append(std::string text) {
     const bool making = !keeper.file_started;
     if (making) text = record_header(keeper.host_dir) + text;
     if (making) forget_listing(directory_of(keeper.file));
+    const bool existed = operation_log_on() && access(keeper.file.c_str(), F_OK) == 0;
     const int fd = open_record_file(O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return false;
+    struct stat before;
+    const bool logged = operation_log_on() && fstat(fd, &before) == 0;
+    if (logged && !existed) log_operation(LOGGED_CREATE, keeper.file);
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t put = write(fd, text.data() + done, text.size() - done);
@@ -128,7 +136,11 @@ bool append(std::string text) {
         if (put < 0) break;
         done += static_cast<size_t>(put);
     }
+    if (logged && done > 0)
+        log_operation(LOGGED_WRITE, keeper.file, "", static_cast<uint64_t>(before.st_size),
+                      {reinterpret_cast<const uint8_t*>(text.data()), done});
     const bool ok = done == text.size() && fsync(fd) == 0;
+    if (ok) log_operation(LOGGED_FSYNC, keeper.file);
     const int saved = errno;
     close(fd);
     errno = saved;
@@ -197,6 +209,12 @@ bool open_record(const char* install_dir) {
     if (!read_ok) {
         give_up(failed(keeper.file));
         return false;
+    }
+    // The power went before the first line of the record was durable, and
+    // so before anything was installed on its word: it is begun again.
+    if (text.empty()) {
+        keeper.file_started = false;
+        return true;
     }
     // A damaged record is left as it is: what it still says may matter to
     // the person who looks at it.

@@ -83,4 +83,35 @@ TEST_F(Durability, KestRestoreRemovesNothingWhenARestoredNameIsNotDurable) {
     EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
 }
 
+// A power cut after the record was made but before its first line was
+// durable leaves it empty; nothing was installed on its word yet.
+TEST_F(Durability, AnEmptyRecordIsBegunAgain) {
+    fresh();
+    ASSERT_EQ(0, batch("first").status);
+    ASSERT_EQ(1u, records().size());
+    const fs::path record = records().front();
+    fresh();
+    fs::create_directories(record.parent_path());
+    write_text(record, "");
+    const RunResult r = batch("install");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("record of added files is not kept")) << r.err;
+    EXPECT_TRUE(read_text(record).starts_with("kest-install record")) << read_text(record);
+    const ToolRun back = restore({"--remove-added"});
+    EXPECT_EQ(0, back.status) << back.out << back.err;
+    EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
+}
+
+TEST_F(Durability, KestRestoreTakesAnEmptyRecordForNone) {
+    fresh();
+    ASSERT_EQ(0, batch("install").status);
+    ASSERT_EQ(1u, records().size());
+    write_text(records().front(), "");
+    const ToolRun r = restore({"--remove-added"});
+    EXPECT_NE(std::string::npos, r.out.find("nothing is removed: there is no record of this directory")) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("damaged")) << r.out;
+    EXPECT_EQ("", originals_differ());
+    EXPECT_TRUE(fs::exists(kest() / "DATA" / "MISS39.DAT"));
+}
+
 }  // namespace

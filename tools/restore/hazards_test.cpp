@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -568,6 +569,86 @@ TEST_F(Hazards, KestRestoreStoppedInTheMiddleOfAFileFinishesOrUndoesIt) {
         EXPECT_EQ(0, again.status) << again.out << again.err;
         EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
     }
+}
+
+// A FAT image mounted through FUSE: a file system that finds MAIN.EXE under
+// the name main.exe and keeps the case a name is given. Unmounted on the
+// way out; empty `why` when it is in place.
+std::string shell_word(const std::string& text) {
+    std::string word = "'";
+    for (char ch : text) word += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return word + "'";
+}
+
+struct CaseBlindVolume {
+    fs::path image, point;
+    bool mounted = false;
+    std::string why;
+
+    CaseBlindVolume(const fs::path& dir) : image(dir / "fat.img"), point(dir / "fat") {
+        fs::create_directories(point);
+        const std::string quiet = " >/dev/null 2>&1";
+        // NOLINTBEGIN(cert-env33-c): the tools that make and mount the image
+        if (std::system(("truncate -s 32M " + shell_word(image.string()) + quiet).c_str()) != 0 ||
+            std::system(("mkfs.fat -F 16 " + shell_word(image.string()) + quiet).c_str()) != 0) {
+            why = "mkfs.fat (dosfstools) cannot make a FAT image";
+            return;
+        }
+        if (access("/dev/fuse", R_OK | W_OK) != 0) {
+            why = "no /dev/fuse to mount it through";
+            return;
+        }
+        mounted =
+            std::system(("fusefat -o rw+ " + shell_word(image.string()) + " " + shell_word(point.string()) + quiet)
+                            .c_str()) == 0;
+        // NOLINTEND(cert-env33-c)
+        if (!mounted) why = "fusefat cannot mount a FAT image here";
+    }
+    ~CaseBlindVolume() {
+        if (!mounted) return;
+        const std::string unmount = "fusermount -u " + shell_word(point.string());
+        EXPECT_EQ(0, std::system(unmount.c_str()));  // NOLINT(cert-env33-c): the tool that unmounts it
+    }
+};
+
+std::vector<std::string> listing(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(directory)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The game's files were found as main.exe and data/map08.dat; a restore on
+// a file system that ignores case puts the originals back under those names,
+// not under the upper-case names the script writes.
+TEST_F(Hazards, OnAFileSystemThatIgnoresCaseRestoredOriginalsKeepTheirNames) {
+    fresh();
+    fs::rename(game() / "MAIN.EXE", game() / "main.exe");
+    fs::rename(game() / "DATA" / "MAP08.DAT", game() / "DATA" / "map08.dat");
+    ASSERT_EQ(0, batch("install").status);
+    ASSERT_TRUE(fs::exists(game() / "BACK_KES" / "MAIN.EXE"));
+    ASSERT_TRUE(fs::exists(game() / "BACK_KES" / "MAP08.DAT"));
+    const CaseBlindVolume volume(dir);
+    if (!volume.mounted) GTEST_SKIP() << "no file system that ignores case: " << volume.why;
+    const fs::path kest = volume.point / "KEST";
+    // cp, for FAT keeps no modes: the library's copy fails to set them.
+    const std::string copy = "cp -r " + shell_word(game().string()) + " " + shell_word(kest.string());
+    ASSERT_EQ(0, std::system(copy.c_str()));  // NOLINT(cert-env33-c): the tool that copies onto the volume
+    ASSERT_TRUE(fs::exists(kest / "MAIN.EXE")) << "the volume does not ignore case";
+    const std::vector<std::string> names = listing(kest);
+    ASSERT_NE(names.end(), std::find(names.begin(), names.end(), "main.exe"));
+
+    const ToolRun back = restore({}, "KEST_DRIVE_C=" + quoted(volume.point.string()));
+    EXPECT_EQ(0, back.status) << back.out << back.err;
+    const std::vector<std::string> top = listing(kest);
+    EXPECT_NE(top.end(), std::find(top.begin(), top.end(), "main.exe"));
+    EXPECT_EQ(top.end(), std::find(top.begin(), top.end(), "MAIN.EXE"));
+    const std::vector<std::string> data = listing(kest / "DATA");
+    EXPECT_NE(data.end(), std::find(data.begin(), data.end(), "map08.dat"));
+    EXPECT_EQ(data.end(), std::find(data.begin(), data.end(), "MAP08.DAT"));
+    EXPECT_EQ(read_bytes(shared_world() / "c" / "KEST" / "MAIN.EXE"), read_bytes(kest / "main.exe"));
+    EXPECT_EQ(read_bytes(shared_world() / "c" / "KEST" / "DATA" / "MAP08.DAT"),
+              read_bytes(kest / "DATA" / "map08.dat"));
 }
 
 }  // namespace

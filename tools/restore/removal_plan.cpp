@@ -36,6 +36,13 @@ void read_record(const std::string& install_dir, RemovalPlan* plan) {
         if (got > 0) text.insert(text.end(), block, block + got);
     close(fd);
     std::string problem;
+    // A record the power took before its first line was durable: nothing
+    // was installed on its word.
+    if (text.empty()) {
+        plan->record_state = RECORD_MISSING;
+        plan->record_problem = "there is no record of this directory (" + plan->record_path + ")";
+        return;
+    }
     if (!parse_record(text, &plan->record, &problem)) {
         plan->record_state = RECORD_DAMAGED;
         plan->record_problem = "the record " + plan->record_path + " is damaged: " + problem;

@@ -9,12 +9,27 @@
 
 #include "files/file_services.h"
 #include "host/files/directories.h"
+#include "host/files/operation_log.h"
+#include "host/files/translation.h"
 #include "tools/restore/file_bytes.h"
 #include "tools/restore/removal_plan.h"
 #include "tools/restore/restore_plan.h"
 #include "tools/restore/safe_copy.h"
 
 namespace {
+
+std::string parent_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// `format` with one %s.
+std::string formatted(const char* format, const std::string& text) {
+    const int size = std::snprintf(nullptr, 0, format, text.c_str());
+    std::string out(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    std::snprintf(out.data(), out.size() + 1, format, text.c_str());
+    return out;
+}
 
 constexpr const char* SCRIPT_NAME = "restkes.bat";
 constexpr const char* BACKUP_DIR = "BACK_KES";
@@ -109,12 +124,26 @@ void remove_added(Run& run, const RemovalPlan& removal) {
     for (const std::string& problem : removal.problems) run.failure(problem);
     for (const std::string& kept : removal.kept) run.say(run.would("keep") + " " + kept);
     if (!removal.kept.empty()) run.stay_reasons.push_back("added files were kept");
+    // Names removed from a directory may come back after a power cut until
+    // it is synced: the script and the record that name them go after that.
+    std::set<std::string> changed;
+    const auto made_durable = [&] {
+        for (const std::string& dir : changed) {
+            if (host_sync_directory(dir)) continue;
+            run.failure(formatted(tr("%s: what was removed from it cannot be made durable"), run.shown(dir)));
+            run.stay_reasons.push_back("not every added file was removed");
+        }
+    };
     for (const std::string& path : removal.files) {
-        if (run.stopped()) return;
+        if (run.stopped()) {
+            made_durable();
+            return;
+        }
         if (run.options.dry_run) {
             run.say("would remove " + run.shown(path));
             ++run.removed;
         } else if (delete_file(path.c_str()) == 0) {
+            changed.insert(parent_of(path));
             ++run.removed;
             run.progress("removed " + run.shown(path));
         } else {
@@ -123,7 +152,10 @@ void remove_added(Run& run, const RemovalPlan& removal) {
         }
     }
     for (const std::string& path : removal.directories) {
-        if (run.stopped()) return;
+        if (run.stopped()) {
+            made_durable();
+            return;
+        }
         std::vector<std::string> names;
         const bool empty = host_list_directory(path, &names) && names.empty();
         if (!empty) {
@@ -132,12 +164,14 @@ void remove_added(Run& run, const RemovalPlan& removal) {
         } else if (run.options.dry_run) {
             run.say("would remove the directory " + run.shown(path));
         } else if (host_remove_directory(path)) {
+            changed.insert(parent_of(path));
             run.progress("removed the directory " + run.shown(path));
         } else {
             run.failure("the directory " + run.shown(path) + " cannot be removed");
             run.stay_reasons.push_back(run.shown(path) + " is still there");
         }
     }
+    made_durable();
 }
 
 // The installer's own things go last, once the game is as it was before:
@@ -155,8 +189,13 @@ bool finish_removal(Run& run, const RemovalPlan& removal, const std::string& scr
     bool gone = true;
     for (const std::string& name : names) gone = delete_file((backups + "/" + name).c_str()) == 0 && gone;
     gone = (backups.empty() || host_kind(backups) != HOST_DIRECTORY || host_remove_directory(backups)) && gone;
+    // The record outlives BACK_KES, and the script outlives both.
+    if (!backups.empty()) gone = host_sync_directory(parent_of(backups)) && gone;
     if (!gone || run.stopped()) return gone;
-    if (removal.record_state != RECORD_MISSING) gone = std::remove(removal.record_path.c_str()) == 0;
+    if (removal.record_state != RECORD_MISSING) {
+        gone = std::remove(removal.record_path.c_str()) == 0;
+        if (gone) log_operation(LOGGED_REMOVE, removal.record_path);
+    }
     std::string leftover;
     if (host_locate((run.dir + "/" + INSTALLER_SCRIPT_TEMPORARY).c_str(), &leftover) &&
         host_kind(leftover) == HOST_FILE)
