@@ -93,8 +93,8 @@ std::vector<std::string> summary_lines(const RunSummary& run) {
     else lines.push_back("installation not completed: nothing installed");
     if (!run.check_passed) return lines;
 
-    const std::string remove_added = "to remove the data disk: kest-restore --remove-added " +
-                                     shell_quoted(shown_dir(run));
+    const std::string remove_added = "to remove the data disk: " + run.restore_settings +
+                                     "kest-restore --remove-added " + shell_quoted(shown_dir(run));
     if (!run.backups_on) {
         lines.push_back("backups off (the N switch): no originals saved, no restore script");
         lines.push_back(remove_added);
@@ -106,8 +106,8 @@ std::vector<std::string> summary_lines(const RunSummary& run) {
         saved += ", " + plural(run.originals_kept, "kept", "kept") + " there from an earlier run";
     lines.push_back(saved);
     if (run.restore_script_present)
-        lines.push_back("restore script " + inside(run, RESTORE_SCRIPT_NAME) +
-                        "; to put the originals back: kest-restore " + shell_quoted(shown_dir(run)));
+        lines.push_back("restore script " + inside(run, RESTORE_SCRIPT_NAME) + "; to put the originals back: " +
+                        run.restore_settings + "kest-restore " + shell_quoted(shown_dir(run)));
     else lines.push_back("no restore script could be written in " + shown_dir(run));
     lines.push_back(remove_added);
     return lines;

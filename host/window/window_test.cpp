@@ -1467,8 +1467,8 @@ TEST_F(SdlWindow, ARealClickOnTheBoxPicksTheDataDisk) {
 // No drive C:, started from the menu: the box offers the desktop's folder
 // chooser; zenity, answered as a person would (the path typed, Enter), maps
 // drive C: for this run, the title names it, the installation goes into it,
-// and the end box names the ways back by the host path, which a later
-// kest-restore finds without this run's drive C:.
+// and the end box's ways back give kest-restore the drive C: that only this
+// run knew; taken as given, the game is as it was before.
 TEST_F(SdlWindow, WithoutDriveCAFolderChosenWithZenityIsInstalledInto) {
     int status = 0;
     run_output({"sh", "-c", "command -v zenity"}, child_env({}), &status);
@@ -1483,6 +1483,7 @@ TEST_F(SdlWindow, WithoutDriveCAFolderChosenWithZenityIsInstalledInto) {
     // A drive C: with more than the game on it: with two folders inside, the
     // chooser's completion cannot add the one folder there to the typed path.
     fs::create_directories(home / "dosgames" / "TOOLS");
+    const std::map<std::string, std::string> before = tree_of(home / "dosgames");
     const std::string choose = "Choose the folder of drive C:";
     start_from_menu(base, home, media, {"KEST_TEST_MESSAGE_BOX_ANSWERS=" + choose});
 
@@ -1520,12 +1521,21 @@ TEST_F(SdlWindow, WithoutDriveCAFolderChosenWithZenityIsInstalledInto) {
         "/home/me/dos/KEST).\n[" +
         choose + "]\n[Go on without]\n> " + choose + "\n--\n"))
         << box;
-    EXPECT_TRUE(box.ends_with("installation complete: 69 of 69 entries installed in " + game +
-                              "\n8 originals saved in " + game + "/BACK_KES\nrestore script " + game +
-                              "/restkes.bat; to put the originals back: kest-restore '" + game +
-                              "'\nto remove the data disk: kest-restore --remove-added '" + game +
-                              "'\n[OK]\n> OK\n--\n"))
+    // restkes.bat names C:, which only this run knew: the ways back say where it is.
+    const std::string drive_c = "KEST_DRIVE_C='" + (home / "dosgames").string() + "' ";
+    EXPECT_TRUE(box.ends_with("installation complete: 69 of 69 entries installed in C:\\KEST (" + game +
+                              ")\n8 originals saved in C:\\KEST\\BACK_KES\nrestore script C:\\KEST\\restkes.bat; "
+                              "to put the originals back: " +
+                              drive_c + "kest-restore 'C:\\KEST'\nto remove the data disk: " + drive_c +
+                              "kest-restore --remove-added 'C:\\KEST'\n[OK]\n> OK\n--\n"))
         << box;
+    // The way back, as the box gives it, from the home directory.
+    const std::string restored =
+        run_output({KEST_RESTORE_BIN, "--remove-added", "C:\\KEST"},
+                   child_env({"HOME=" + home.string(), "KEST_DRIVE_C=" + (home / "dosgames").string()}), &status,
+                   home.string(), true);
+    EXPECT_EQ(status, 0) << restored;
+    EXPECT_TRUE(tree_of(home / "dosgames") == before) << "the game is not as it was before the installation";
 }
 
 TEST_F(SdlWindow, ScaleAndAspectSettingsShapeTheWindow) {
