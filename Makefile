@@ -16,10 +16,13 @@ PACKAGES += fusefat
 PACKAGES += dpkg-dev fakeroot lintian desktop-file-utils appstream groff-base man-db
 # hardening-check, which the tests run on every program.
 PACKAGES += devscripts
+# The messages outside the screens in the user's language, and the French
+# locale the tests run them under.
+PACKAGES += gettext locales-all
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test lint demo bench fuzz clean install uninstall deb
+.PHONY: all deps build test lint demo bench fuzz clean install uninstall deb po
 
 all: build
 
@@ -49,6 +52,10 @@ test: build
 # clang-tidy and the layout check over every source, JOBS at a time.
 lint: deps $(BUILD)/CMakeCache.txt
 	./scripts/lint.sh $(BUILD) $(JOBS)
+
+# The messages of the sources gathered into po/ and merged into each catalogue.
+po: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target po
 
 demo: build
 	@./scripts/demo.sh $(BUILD)

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "host/files/setting_text.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -40,9 +42,9 @@ std::string options_listed() {
     std::string out;
     for (const LinuxOption& option : OPTIONS) {
         if (!out.empty()) out += ", ";
-        if (option.short_name != nullptr) out += option.short_name;
-        if (option.short_name != nullptr && option.long_name != nullptr) out += " or ";
-        if (option.long_name != nullptr) out += option.long_name;
+        if (option.short_name != nullptr && option.long_name != nullptr)
+            out += formatted(tr("%s or %s"), option.short_name, option.long_name);
+        else out += option.short_name != nullptr ? option.short_name : option.long_name;
     }
     return out;
 }
@@ -59,8 +61,8 @@ const LinuxOption* option_named(const char* word) {
 
 int refuse(const std::string& word, const std::string& why) {
     std::fprintf(stderr,
-                 "kest-install: %s: %s (the options are %s, and an argument that is neither names the "
-                 "data disk: its directory, a disk image or an archive)\n",
+                 tr("kest-install: %s: %s (the options are %s, and an argument that is neither names the "
+                    "data disk: its directory, a disk image or an archive)\n"),
                  printable(word).c_str(), why.c_str(), options_listed().c_str());
     return 2;
 }
@@ -73,7 +75,7 @@ int look_at(const char* word) {
 
 int take_disk(const char* word, InstallArguments* out) {
     if (out->disk != nullptr)
-        return refuse(word, std::string("a second data disk, after ") + printable(out->disk) + "; give one");
+        return refuse(word, formatted(tr("a second data disk, after %s; give one"), printable(out->disk).c_str()));
     out->disk = word;
     return 0;
 }
@@ -87,7 +89,7 @@ int read_word(char* word, InstallArguments* out) {
     }
     if (word[0] == '-') {
         const LinuxOption* option = option_named(word);
-        if (option == nullptr) return refuse(word, "unknown option");
+        if (option == nullptr) return refuse(word, tr("unknown option"));
         if (option->meaning == OPTION_NO_BACKUPS) out->switch_words.push_back(word);
         if (option->meaning == OPTION_VERIFY) out->verify = true;
         if (option->meaning == OPTION_DRY_RUN) out->dry_run = true;
@@ -96,7 +98,7 @@ int read_word(char* word, InstallArguments* out) {
     // A word that names nothing is no disk; what the name does name is
     // looked at with the data disk, where KEST_DISK's value is too.
     if (const int error = look_at(word))
-        return refuse(word, error == ENOENT ? "no such file or directory" : std::strerror(error));
+        return refuse(word, error == ENOENT ? tr("no such file or directory") : std::strerror(error));
     return take_disk(word, out);
 }
 
@@ -107,6 +109,6 @@ int host_read_arguments(int argc, char** argv, InstallArguments* out) {
     out->switch_words.push_back(argv[0]);
     for (int i = 1; i < argc; ++i)
         if (int refused = read_word(argv[i], out)) return refused;
-    if (out->verify && out->dry_run) return refuse("--dry-run", "goes not with --verify; give one");
+    if (out->verify && out->dry_run) return refuse("--dry-run", tr("goes not with --verify; give one"));
     return 0;
 }

@@ -10,7 +10,8 @@
 
 struct BatchChoices {
     Language language;
-    std::string path;  // as it will be typed
+    std::string path;                   // as it will be typed
+    bool language_from_locale = false;  // KEST_LANGUAGE unset: the locale chose
 };
 
 // Reads both settings; false with the stderr line in *refusal for a value

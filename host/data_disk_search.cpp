@@ -21,6 +21,7 @@
 #include "host/files/paths.h"
 #include "host/files/program_name.h"
 #include "host/files/setting_text.h"
+#include "host/files/formatted.h"
 #include "host/files/translation.h"
 #include "host/screens_opening.h"
 
@@ -70,12 +71,12 @@ std::string user_name() {
     return "";
 }
 
+// "A, B and C"; `last_joint` is the format of the last two, "%s and %s".
 std::string listed(const std::vector<std::string>& items, const char* last_joint) {
-    std::string out;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) out += i + 1 == items.size() ? last_joint : ", ";
-        out += items[i];
-    }
+    if (items.empty()) return {};
+    std::string out = items.back();
+    for (size_t i = items.size() - 1; i-- > 0;)
+        out = formatted(i + 2 == items.size() ? last_joint : tr("%s, %s"), items[i].c_str(), out.c_str());
     return out;
 }
 
@@ -96,17 +97,17 @@ bool holds_file(const std::string& dir, const char* name) {
 // What a directory lacks of the two directories, empty when it holds both.
 std::string directories_lack(const std::string& dir) {
     const bool data = holds_directory(dir, "data"), datadisk = holds_directory(dir, "datadisk");
-    if (!data && !datadisk) return "neither data/ nor datadisk/";
-    if (!data) return "no data/";
-    if (!datadisk) return "no datadisk/";
+    if (!data && !datadisk) return tr("neither data/ nor datadisk/");
+    if (!data) return tr("no data/");
+    if (!datadisk) return tr("no datadisk/");
     return "";
 }
 
-const char* const TO_CHOOSE = "give its directory as the argument or set KEST_DISK=/path/to/disk";
+const char* to_choose() { return tr("give its directory as the argument or set KEST_DISK=/path/to/disk"); }
 
 int refuse_named(const std::string& path, DiskNaming naming, const std::string& why) {
     const std::string named = naming == DISK_SETTING ? "KEST_DISK=" + printable(path) : printable(path);
-    std::fprintf(stderr, "%s: %s: %s\n", program_name(), named.c_str(), why.c_str());
+    std::fprintf(stderr, tr("%s: %s: %s\n"), program_name(), named.c_str(), why.c_str());
     return 2;
 }
 
@@ -118,9 +119,9 @@ std::string image_lack() {
                       volume.nodes[image_child(volume, folder, "data")].directory;
     const bool datadisk = image_child(volume, folder, "datadisk") != NO_NODE &&
                           volume.nodes[image_child(volume, folder, "datadisk")].directory;
-    if (!data && !datadisk) return "neither data/ nor datadisk/, at its root or in a folder below it";
-    if (!data) return "no data/";
-    if (!datadisk) return "no datadisk/";
+    if (!data && !datadisk) return tr("neither data/ nor datadisk/, at its root or in a folder below it");
+    if (!data) return tr("no data/");
+    if (!datadisk) return tr("no datadisk/");
     return "";
 }
 
@@ -133,7 +134,8 @@ int enter_image(const std::string& file, const std::string& named, DiskNaming na
     if (const std::string lack = image_lack(); !lack.empty()) {
         const std::string kind = mounted_volume()->kind;
         unmount_disk_image();
-        return refuse_named(named, naming, "no data disk in this " + kind + " (it holds " + lack + ")");
+        return refuse_named(named, naming,
+                            formatted(tr("no data disk in this %s (it holds %s)"), kind.c_str(), lack.c_str()));
     }
     disk_place = image;
     return 0;
@@ -183,13 +185,6 @@ bool enter_directory(const std::string& dir) {
     return true;
 }
 
-// The text with its one %s as `value`.
-std::string with_value(const char* format, const std::string& value) {
-    const std::string text = format;
-    const size_t at = text.find("%s");
-    return at == std::string::npos ? text : text.substr(0, at) + value + text.substr(at + 2);
-}
-
 // A button's label: the number and the last name of the place, cut short
 // (at a character's start) so that a row of them fits on a screen.
 std::string button_label(size_t number, const std::string& place) {
@@ -208,8 +203,7 @@ std::string button_label(size_t number, const std::string& place) {
 // lists the places in full, the buttons name them short.
 int ask_for_disk(const std::vector<std::string>& found) {
     if (found.size() > MOST_DISK_BUTTONS) return -1;
-    std::string text = with_value(tr("%s data disks were found. Which one is to be installed?"),
-                                  std::to_string(found.size()));
+    std::string text = formatted(tr("%zu data disks were found. Which one is to be installed?"), found.size());
     std::vector<std::string> buttons;
     buttons.reserve(found.size() + 1);
     text += "\n";
@@ -255,7 +249,8 @@ std::string data_disk_lack(const std::string& dir) {
     const std::string data = dir + "/" + find_in_directory(dir, "data");
     for (const char* path : REQUIRED_FILE_PATHS) {
         const char* name = std::strchr(path, '/') + 1;
-        if (!holds_file(data, name)) return std::string("no ") + path;
+        // TRANSLATORS: a file the data disk lacks, as in "no data/TITLE.PIC".
+        if (!holds_file(data, name)) return formatted(tr("no %s"), path);
     }
     return "";
 }
@@ -298,18 +293,20 @@ std::vector<std::string> searched_media_roots() {
 }
 
 int enter_named_data_disk(const std::string& path, DiskNaming naming) {
-    if (path.empty()) return refuse_named(path, naming, "no directory given");
+    if (path.empty()) return refuse_named(path, naming, tr("no directory given"));
     const std::string dir = home_expanded(path);
     struct stat st;
     if (stat(dir.c_str(), &st) != 0)
-        return refuse_named(path, naming, errno == ENOENT ? "no such file or directory" : std::strerror(errno));
-    if (S_ISREG(st.st_mode)) return enter_image(dir, path, naming);
-    if (!S_ISDIR(st.st_mode)) return refuse_named(path, naming, "not a directory");
-    if (const std::string lack = directories_lack(dir); !lack.empty())
         return refuse_named(path, naming,
-                            "no data disk there (it holds " + lack +
-                                "): give the directory that holds "
-                                "data/ and datadisk/");
+                            errno == ENOENT ? tr("no such file or directory") : std::strerror(errno));
+    if (S_ISREG(st.st_mode)) return enter_image(dir, path, naming);
+    if (!S_ISDIR(st.st_mode)) return refuse_named(path, naming, tr("not a directory"));
+    if (const std::string lack = directories_lack(dir); !lack.empty())
+        return refuse_named(
+            path, naming,
+            formatted(tr("no data disk there (it holds %s): give the directory that holds data/ and "
+                         "datadisk/"),
+                      lack.c_str()));
     if (!enter_directory(dir)) return refuse_named(path, naming, std::strerror(errno));
     return 0;
 }
@@ -325,26 +322,28 @@ int host_enter_data_disk(const char* disk_argument) {
     case DISK_IMAGE:
         if (enter_image(found.path, found.path, DISK_SETTING) != 0) return 2;
         std::fprintf(stderr,
-                     "%s: data disk found in %s (the floppy image of %s, line %u; to choose another, %s)\n",
-                     program_name(), found.path.c_str(), found.config_file.c_str(), found.config_line, TO_CHOOSE);
+                     tr("%s: data disk found in %s (the floppy image of %s, line %u; to choose another, %s)\n"),
+                     program_name(), found.path.c_str(), found.config_file.c_str(), found.config_line,
+                     to_choose());
         break;
     case DISK_MOUNTED:
         if (enter_directory(found.path))
-            std::fprintf(stderr, "%s: data disk found in %s (to choose another, %s)\n", program_name(),
-                         found.path.c_str(), TO_CHOOSE);
+            std::fprintf(stderr, tr("%s: data disk found in %s (to choose another, %s)\n"), program_name(),
+                         found.path.c_str(), to_choose());
         else
-            std::fprintf(stderr, "%s: data disk found in %s, which cannot be entered (%s)\n", program_name(),
+            std::fprintf(stderr, tr("%s: data disk found in %s, which cannot be entered (%s)\n"), program_name(),
                          found.path.c_str(), std::strerror(errno));
         break;
     case DISK_NONE:
-        missing_disk_line = std::string(program_name()) + ": " + found.why +
-                            ": start the installer in the directory that holds data/ and datadisk/, or " +
-                            TO_CHOOSE;
+        missing_disk_line = formatted(tr("%s: %s: start the installer in the directory that holds data/ and "
+                                         "datadisk/, or %s"),
+                                      program_name(), found.why.c_str(), to_choose());
         break;
     case DISK_SEVERAL:
         if (const int chosen = enter_chosen_disk(found.places, found.first_image); chosen != NOT_ASKED)
             return chosen;
-        missing_disk_line = std::string(program_name()) + ": " + found.why + ": to choose one, " + TO_CHOOSE;
+        missing_disk_line = formatted(tr("%s: %s: to choose one, %s"), program_name(), found.why.c_str(),
+                                      to_choose());
         break;
     }
     return 0;
@@ -374,11 +373,13 @@ UnnamedDataDisk look_for_data_disk() {
         found.path = places[0];
     } else if (places.empty()) {
         found.place = DISK_NONE;
-        found.why = "no data disk in " + current_directory() + " (it holds " + here_lacks + ")" +
-                    (roots.empty() ? "" : ", nor under " + listed(roots, " or "));
+        found.why = formatted(tr("no data disk in %s (it holds %s)"), current_directory().c_str(),
+                              here_lacks.c_str());
+        if (!roots.empty()) found.why += formatted(tr(", nor under %s"), listed(roots, tr("%s or %s")).c_str());
     } else {
         found.place = DISK_SEVERAL;
-        found.why = std::to_string(places.size()) + " data disks found (" + listed(places, " and ") + ")";
+        found.why = formatted(tr("%zu data disks found (%s)"), places.size(),
+                              listed(places, tr("%s and %s")).c_str());
         found.first_image = places.size() - images.size();
         found.places = places;
     }

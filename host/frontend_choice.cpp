@@ -7,9 +7,11 @@
 #include "host/batch/frontend.h"
 #include "host/screens_opening.h"
 #include "host/screen_surface.h"
+#include "host/files/formatted.h"
 #include "host/files/program_name.h"
 #include "host/files/setting_text.h"
 #include "host/files/settings.h"
+#include "host/files/translation.h"
 #include "host/frontend.h"
 #include "host/game_folder.h"
 #include "host/headless/frontend.h"
@@ -42,13 +44,11 @@ const Frontend* frontend_named(const char* name) {
 
 // "unknown host (a, b or c)", from the table, so that a new frontend is named too.
 std::string unknown_host_reason() {
-    std::string why = "unknown host (";
     constexpr size_t count = sizeof FRONTENDS / sizeof FRONTENDS[0];
-    for (size_t i = 0; i < count; ++i) {
-        if (i > 0) why += i + 1 == count ? " or " : ", ";
-        why += FRONTENDS[i]->name;
-    }
-    return why + ")";
+    std::string names = FRONTENDS[count - 1]->name;
+    for (size_t i = count - 1; i-- > 0;)
+        names = formatted(i + 2 == count ? tr("%s or %s") : tr("%s, %s"), FRONTENDS[i]->name, names.c_str());
+    return formatted(tr("unknown host (%s)"), names.c_str());
 }
 
 // The window by default, headless with a script, since the script is what
@@ -71,9 +71,10 @@ int pick_frontend(const Frontend** picked) {
 // nothing can stand in for the person. The program still goes on to its
 // console checks, which need no display, and stops where its screens would open.
 void refuse_at_the_screens(const std::string& why) {
-    before_screens_refuse("kest-install: " + why +
-                          ": start it on a desktop, give it an input script (KEST_SCRIPT), "
-                          "or KEST_HOST=batch for an unattended installation");
+    before_screens_refuse(
+        formatted(tr("kest-install: %s: start it on a desktop, give it an input script (KEST_SCRIPT), "
+                     "or KEST_HOST=batch for an unattended installation"),
+                  why.c_str()));
 }
 
 // Asked for outright, a frontend that cannot run here is refused; picked by
@@ -84,7 +85,7 @@ int start_frontend(const Frontend* picked) {
     FrontendStart started = picked->start(&refusal);
     if (started == FRONTEND_UNAVAILABLE) {
         if (std::getenv("KEST_HOST") != nullptr) {
-            refusal = std::string(program_name()) + ": KEST_HOST=" + picked->name + ": " + refusal;
+            refusal = setting_refusal("KEST_HOST", picked->name, refusal);
         } else {
             refuse_at_the_screens(refusal);
             picked = &HEADLESS_FRONTEND;
@@ -109,13 +110,13 @@ int read_mouse_setting() {
         host_mouse_set_present(false);
         return 0;
     }
-    return refuse("KEST_MOUSE", mouse, "must be 0 or 1");
+    return refuse("KEST_MOUSE", mouse, tr("must be 0 or 1"));
 }
 
 int open_trace_setting() {
     const char* path = std::getenv("KEST_TRACE");
     if (path == nullptr) return 0;
-    if (!host_open_trace(path)) return refuse("KEST_TRACE", path, "cannot create the file");
+    if (!host_open_trace(path)) return refuse("KEST_TRACE", path, tr("cannot create the file"));
     return 0;
 }
 

@@ -15,6 +15,8 @@
 #include "host/record/record_file.h"
 #include "host/run_account.h"
 #include "kest_version.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ bool make_directories(const std::string& dir) {
 
 void give_up(const std::string& why) {
     given_up = true;
-    std::fprintf(stderr, "kest-install: no install log is kept (%s)\n", why.c_str());
+    std::fprintf(stderr, tr("kest-install: no install log is kept (%s)\n"), why.c_str());
 }
 
 // Opens a fresh log on the first step, the older ones moved one place on.
@@ -74,7 +76,7 @@ bool ready() {
     gmtime_r(&now, &utc);
     if (std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc) == 0) when[0] = '\0';
     // NOLINTNEXTLINE(cert-err33-c): a line the log cannot take is lost, the run goes on
-    std::fprintf(log_file, "kest-install %s, %s host, started %s in %s\n", kest_version, frontend->name, when,
+    std::fprintf(log_file, tr("kest-install %s, %s host, started %s in %s\n"), kest_version, frontend->name, when,
                  cwd);
     return true;
 }

@@ -13,6 +13,8 @@
 #include "host/files/program_name.h"
 #include "state/installer_state.h"
 #include "state/messages.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -27,39 +29,42 @@ bool shows(const MessagePair& pair) {
     return error_message == pair.text[LANGUAGE_ENGLISH] || error_message == pair.text[LANGUAGE_FRENCH];
 }
 
-std::string reason(int error) { return error == ENOENT ? "no such file or directory" : std::strerror(error); }
+std::string reason(int error) { return error == ENOENT ? tr("no such file or directory") : std::strerror(error); }
 
 std::string drive_said(int8_t drive) {
     const std::string* root = drive_root(drive);
     if (root == nullptr) return "";
     const std::string& origin = drive_origin(drive);
-    const char* from = origin.rfind("KEST_DRIVE_", 0) == 0 ? " (from the environment, " : " (from ";
-    return std::string("; drive ") + static_cast<char>('A' + drive) + ": is " + *root + from + origin + ")";
+    const char* said = origin.rfind("KEST_DRIVE_", 0) == 0 ? tr("; drive %c: is %s (from the environment, %s)")
+                                                           : tr("; drive %c: is %s (from %s)");
+    return formatted(said, 'A' + drive, root->c_str(), origin.c_str());
 }
 
 // Which host directory the typed path was looked for as, and where its drive
 // came from.
 std::string bad_path_cause() {
     const std::string typed = install_dir;
-    if (typed.empty()) return "no path was typed";
+    if (typed.empty()) return tr("no path was typed");
     FilePath parsed;
     HostPath host;
-    if (!parse_dos_path(install_dir, &parsed)) return typed + ": no path the installer can read";
+    if (!parse_dos_path(install_dir, &parsed))
+        return formatted(tr("%s: no path the installer can read"), typed.c_str());
     if (!resolve_path(parsed, &host)) {
         const char letter = static_cast<char>('A' + parsed.drive);
-        return typed + ": there is no drive " + letter + ": (set KEST_DRIVE_" + letter +
-               " to the directory that stands for it)";
+        return formatted(tr("%s: there is no drive %c: (set KEST_DRIVE_%c to the directory that stands for it)"),
+                         typed.c_str(), letter, letter);
     }
     const HostFailure& failed = last_host_failure();
     const int error = failed.path == host.path && failed.error != 0 ? failed.error : ENOENT;
-    return typed + " is " + host.path + ", " + (error == ENOENT ? "no such directory" : reason(error)) +
+    return formatted(tr("%s is %s, %s"), typed.c_str(), host.path.c_str(),
+                     error == ENOENT ? tr("no such directory") : reason(error).c_str()) +
            drive_said(host.drive);
 }
 
 std::string sized(uint32_t bytes) {
-    if (bytes >= 10U * 1024 * 1024) return std::to_string(bytes / (1024 * 1024)) + " MiB";
-    if (bytes >= 10U * 1024) return std::to_string(bytes / 1024) + " KiB";
-    return std::to_string(bytes) + " bytes";
+    if (bytes >= 10U * 1024 * 1024) return formatted(tr("%u MiB"), bytes / (1024 * 1024));
+    if (bytes >= 10U * 1024) return formatted(tr("%u KiB"), bytes / 1024);
+    return formatted(trn("%u byte", "%u bytes", bytes), bytes);
 }
 
 std::string cause() {
@@ -68,9 +73,9 @@ std::string cause() {
         FilePath parsed;
         HostPath host;
         if (parse_dos_path(install_dir, &parsed) && resolve_path(parsed, &host))
-            where = " on the disk of " + host.path;
-        return "too little room" + where + ": " + sized(space_needed_bytes) + " needed, " +
-               sized(space_free_bytes) + " free";
+            where = formatted(tr(" on the disk of %s"), host.path.c_str());
+        return formatted(tr("too little room%s: %s needed, %s free"), where.c_str(),
+                         sized(space_needed_bytes).c_str(), sized(space_free_bytes).c_str());
     }
     if (InstallState == STATE_FILE_ERROR && shows(MSG_BAD_PATH)) return bad_path_cause();
     const HostFailure& failed = last_host_failure();
@@ -90,8 +95,9 @@ void report_cause_step_begun() {
     said = true;
     const std::string line = cause();
     if (line.empty()) return;
-    std::fprintf(stderr, "%s: %s\n", program_name(), line.c_str());
-    causes += std::string(program_name()) + ": " + line + "\n";
+    const std::string said = formatted(tr("%s: %s\n"), program_name(), line.c_str());
+    std::fputs(said.c_str(), stderr);
+    causes += said;
 }
 
 const std::string& report_causes() { return causes; }

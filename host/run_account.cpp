@@ -9,6 +9,7 @@
 #include "host/install_place.h"
 #include "host/run_report.h"
 #include "state/installer_state.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ std::string source_text(const InstallEntry& entry) {
 const char* entry_action(uint16_t index) {
     const InstallEntry& entry = InstallManifest[index];
     if (is_directory_entry(entry))
-        return index == account.entry_at_step && account.directory_existed ? "already there" : "created";
-    return entry.packed == 1 ? "unpacked" : "copied";
+        return index == account.entry_at_step && account.directory_existed ? tr("already there") : tr("created");
+    return entry.packed == 1 ? tr("unpacked") : tr("copied");
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "host/report_cause.h"
 #include "host/run_account.h"
 #include "host/session.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -33,17 +35,18 @@ const char* signal_name(int number) {
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
     case SIGHUP: return "SIGHUP";
-    default: return "a signal";
+    default: return tr("a signal");
     }
 }
 
 std::string how_far() {
-    const std::string total = std::to_string(entries_in_run(current_language));
-    if (install_complete != 0) return "the installation was complete (" + total + " of " + total + " entries)";
-    if (host_most_entries_installed() == 0 && !installation_under_way()) return "nothing was installed";
-    return std::to_string(host_most_entries_installed()) + " of " + total +
-           " entries are in place; run kest-install again to finish the installation, or kest-restore to "
-           "undo it";
+    const unsigned total = entries_in_run(current_language);
+    if (install_complete != 0)
+        return formatted(tr("the installation was complete (%u of %u entries)"), total, total);
+    if (host_most_entries_installed() == 0 && !installation_under_way()) return tr("nothing was installed");
+    return formatted(tr("%u of %u entries are in place; run kest-install again to finish the installation, or "
+                        "kest-restore to undo it"),
+                     unsigned{host_most_entries_installed()}, total);
 }
 
 }  // namespace
@@ -62,9 +65,10 @@ int run_ending_status(int frontend_status) {
 void run_ending_say() {
     line.clear();
     if (const int number = host_quit_signal())
-        line = std::string(program_name()) + ": interrupted by " + signal_name(number) + ": " + how_far();
+        line = formatted(tr("%s: interrupted by %s: %s"), program_name(), signal_name(number), how_far().c_str());
     else if (closed_during_installation)
-        line = std::string(program_name()) + ": the window was closed during the installation: " + how_far();
+        line = formatted(tr("%s: the window was closed during the installation: %s"), program_name(),
+                         how_far().c_str());
     if (!line.empty()) {
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);

@@ -6,6 +6,8 @@
 #include "control/state_machine.h"
 #include "engine/backup.h"
 #include "engine/entry_names.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 #include "host/install_place.h"
 
 namespace {
@@ -61,8 +63,11 @@ std::string where(const RunSummary& run) {
     return shown + " (" + run.host_dir + ")";
 }
 
-std::string plural(uint32_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
+// The line with the settings kest-restore needs put before its name.
+std::string with_settings(const RunSummary& run, std::string line) {
+    const size_t at = line.find("kest-restore");
+    if (!run.restore_settings.empty() && at != std::string::npos) line.insert(at, run.restore_settings);
+    return line;
 }
 
 }  // namespace
@@ -86,29 +91,37 @@ std::string shell_quoted(const std::string& text) {
 
 std::vector<std::string> summary_lines(const RunSummary& run) {
     std::vector<std::string> lines;
-    const std::string count = std::to_string(run.installed) + " of " + std::to_string(run.total);
-    if (run.complete) lines.push_back("installation complete: " + count + " entries installed in " + where(run));
+    const unsigned installed = run.installed;
+    const unsigned total = run.total;
+    if (run.complete)
+        lines.push_back(formatted(tr("installation complete: %u of %u entries installed in %s"), installed, total,
+                                  where(run).c_str()));
     else if (run.installed > 0)
-        lines.push_back("installation not completed: " + count + " entries installed in " + where(run));
-    else lines.push_back("installation not completed: nothing installed");
+        lines.push_back(formatted(tr("installation not completed: %u of %u entries installed in %s"), installed,
+                                  total, where(run).c_str()));
+    else lines.push_back(tr("installation not completed: nothing installed"));
     if (!run.check_passed) return lines;
 
-    const std::string remove_added = "to remove the data disk: " + run.restore_settings +
-                                     "kest-restore --remove-added " + shell_quoted(shown_dir(run));
+    const std::string remove_added =
+        with_settings(run, formatted(tr("to remove the data disk: kest-restore --remove-added %s"),
+                                     shell_quoted(shown_dir(run)).c_str()));
     if (!run.backups_on) {
-        lines.push_back("backups off (the N switch): no originals saved, no restore script");
+        lines.push_back(tr("backups off (the N switch): no originals saved, no restore script"));
         lines.push_back(remove_added);
         return lines;
     }
-    std::string saved = plural(run.originals_saved, "original", "originals") + " saved in " +
-                        inside(run, BACKUP_DIRECTORY);
+    std::string saved = formatted(trn("%u original saved in %s", "%u originals saved in %s", run.originals_saved),
+                                  run.originals_saved, inside(run, BACKUP_DIRECTORY).c_str());
     if (run.originals_kept > 0)
-        saved += ", " + plural(run.originals_kept, "kept", "kept") + " there from an earlier run";
+        saved += formatted(trn(", %u kept there from an earlier run", ", %u kept there from an earlier run",
+                               run.originals_kept),
+                           run.originals_kept);
     lines.push_back(saved);
     if (run.restore_script_present)
-        lines.push_back("restore script " + inside(run, RESTORE_SCRIPT_NAME) + "; to put the originals back: " +
-                        run.restore_settings + "kest-restore " + shell_quoted(shown_dir(run)));
-    else lines.push_back("no restore script could be written in " + shown_dir(run));
+        lines.push_back(with_settings(
+            run, formatted(tr("restore script %s; to put the originals back: kest-restore %s"),
+                           inside(run, RESTORE_SCRIPT_NAME).c_str(), shell_quoted(shown_dir(run)).c_str())));
+    else lines.push_back(formatted(tr("no restore script could be written in %s"), shown_dir(run).c_str()));
     lines.push_back(remove_added);
     return lines;
 }

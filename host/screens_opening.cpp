@@ -11,6 +11,7 @@
 #include "host/frontend.h"
 #include "host/console_record.h"
 #include "host/files/drives.h"
+#include "host/files/formatted.h"
 #include "host/files/program_name.h"
 #include "host/files/translation.h"
 #include "host/folder_chooser.h"
@@ -78,13 +79,13 @@ void host_screens_opening() {
         _exit(2);
     }
     if (!backup_enabled)
-        std::fprintf(stderr,
-                     "kest-install: backups are off (switch N): the game's replaced files are not saved "
-                     "and no restkes.bat is written\n");
+        std::fputs(tr("kest-install: backups are off (switch N): the game's replaced files are not saved "
+                      "and no restkes.bat is written\n"),
+                   stderr);
     if (!platform_drive_mapped(static_cast<uint8_t>(DRIVE_C))) {
         const char* line =
-            "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that stands for it, "
-            "or mount C in your DOSBox configuration";
+            tr("kest-install: there is no drive C: set KEST_DRIVE_C to the directory that stands for it, "
+               "or mount C in your DOSBox configuration");
         std::fprintf(stderr, "%s\n", line);
         if (start_up_record_kept()) ask_for_drive_c(line);
     }

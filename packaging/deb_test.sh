@@ -34,6 +34,7 @@ expected="./usr/bin/kest-install
 ./usr/share/icons/hicolor/48x48/apps/$id.png
 ./usr/share/icons/hicolor/64x64/apps/$id.png
 ./usr/share/lintian/overrides/kestravol-installer
+./usr/share/locale/fr/LC_MESSAGES/kestravol-installer.mo
 ./usr/share/man/man1/kest-restore.1.gz
 ./usr/share/man/man1/kest-rnc.1.gz
 ./usr/share/man/man6/kest-install.6.gz

@@ -49,15 +49,34 @@ foreach(page ${KEST_MAN_PAGES})
 endforeach()
 add_custom_target(kest_man_pages ALL DEPENDS ${KEST_MAN_FILES})
 
-configure_file(${CMAKE_CURRENT_LIST_DIR}/${KEST_APP_ID}.desktop
-               ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.desktop COPYONLY)
+# The desktop entry and the metainfo carry their texts in every language of
+# po/ (the template's English, then each catalogue's).
 configure_file(${CMAKE_CURRENT_LIST_DIR}/${KEST_APP_ID}.metainfo.xml.in
-               ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.metainfo.xml @ONLY)
+               ${KEST_PACKAGING_OUT}/untranslated/${KEST_APP_ID}.metainfo.xml @ONLY)
+set(KEST_PO_FILES ${KEST_PO_DIR}/LINGUAS)
+foreach(lang ${KEST_LINGUAS})
+  list(APPEND KEST_PO_FILES ${KEST_PO_DIR}/${lang}.po)
+endforeach()
+add_custom_command(OUTPUT ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.desktop
+  COMMAND msgfmt --desktop --template=${CMAKE_CURRENT_LIST_DIR}/${KEST_APP_ID}.desktop.in -d ${KEST_PO_DIR}
+          -o ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.desktop
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${KEST_APP_ID}.desktop.in ${KEST_PO_FILES}
+  VERBATIM)
+add_custom_command(OUTPUT ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.metainfo.xml
+  COMMAND msgfmt --xml --template=${KEST_PACKAGING_OUT}/untranslated/${KEST_APP_ID}.metainfo.xml -d ${KEST_PO_DIR}
+          -o ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.metainfo.xml
+  DEPENDS ${KEST_PACKAGING_OUT}/untranslated/${KEST_APP_ID}.metainfo.xml ${KEST_PO_FILES}
+  VERBATIM)
+add_custom_target(kest_desktop_files ALL
+  DEPENDS ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.desktop ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.metainfo.xml)
 
 # Directories that an installation makes are listed first, so that
 # `make uninstall` removes them again and leaves those that were there.
 set(KEST_INSTALL_DIRS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_MANDIR}/man6
     ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(lang ${KEST_LINGUAS})
+  list(APPEND KEST_INSTALL_DIRS ${CMAKE_INSTALL_LOCALEDIR}/${lang}/LC_MESSAGES)
+endforeach()
 foreach(size ${KEST_ICON_SIZES})
   list(APPEND KEST_INSTALL_DIRS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
@@ -78,6 +97,10 @@ endif()")
 install(FILES ${KEST_PACKAGING_OUT}/man/kest-rnc.1.gz ${KEST_PACKAGING_OUT}/man/kest-restore.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${KEST_PACKAGING_OUT}/man/kest-install.6.gz ${KEST_PACKAGING_OUT}/man/kest-mkdemo.6.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+foreach(lang ${KEST_LINGUAS})
+  install(FILES ${CMAKE_BINARY_DIR}/locale/${lang}/LC_MESSAGES/${KEST_TEXT_DOMAIN}.mo
+          DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${lang}/LC_MESSAGES)
+endforeach()
 install(FILES ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KEST_PACKAGING_OUT}/${KEST_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size ${KEST_ICON_SIZES})

@@ -39,6 +39,7 @@ share/icons/hicolor/256x256/apps/$id.png
 share/icons/hicolor/32x32/apps/$id.png
 share/icons/hicolor/48x48/apps/$id.png
 share/icons/hicolor/64x64/apps/$id.png
+share/locale/fr/LC_MESSAGES/kestravol-installer.mo
 share/man/man1/kest-restore.1.gz
 share/man/man1/kest-rnc.1.gz
 share/man/man6/kest-install.6.gz

@@ -2,7 +2,7 @@
 # Sourced by the packaging tests: run_installed BIN_DIR WORK makes a demo world
 # in WORK with BIN_DIR's kest-mkdemo and installs the data disk into it with
 # BIN_DIR's kest-install, headless, to the end screen. Fails unless the
-# installation completed.
+# installation completed and the programs speak French under a French locale.
 run_installed() {
     bin=$1
     work=$2
@@ -25,6 +25,10 @@ SCRIPT
     tail -n 1 "$work/trace" | grep -q '^end complete 1 ' ||
         fail "$bin/kest-install did not complete: $(tail -n 1 "$work/trace")"
     [ -f "$work/world/c/KEST/restkes.bat" ] || fail "no restkes.bat after the installation"
+    # The installed programs find their own French catalogue.
+    env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=fr_FR.UTF-8 "$bin/kest-restore" --help >"$work/help" ||
+        fail "$bin/kest-restore --help failed"
+    grep -q '^utilisation : kest-restore ' "$work/help" || fail "$bin/kest-restore --help is not French: $(head -n 1 "$work/help")"
 }
 
 fail() {

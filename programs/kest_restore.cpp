@@ -17,6 +17,8 @@
 #include "host/files/program_name.h"
 #include "host/files/setting_text.h"
 #include "host/files/settings.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 #include "host/record/record_file.h"
 #include "programs/program_options.h"
 #include "tools/restore/installation_list.h"
@@ -24,28 +26,31 @@
 
 namespace {
 
-constexpr char USAGE[] =
-    "usage: kest-restore [--dry-run] [--remove-added] [INSTALL_PATH]\n"
-    "       kest-restore --list [INSTALL_PATH]\n"
-    "Carries out the restkes.bat that kest-install wrote in INSTALL_PATH (default C:\\KEST,\n"
-    "a DOS path through KEST_DRIVE_<L>, or a host path): every saved original goes back.\n"
-    "  --dry-run       lists what would be done, and does nothing\n"
-    "  --remove-added  also removes the files the data disk added, those still as the\n"
-    "                  install record's checksums say (the data disk, in KEST_DISK as\n"
-    "                  its directory or an image or archive of it, the current\n"
-    "                  directory, under the mount points or the floppy image of\n"
-    "                  the DOSBox configuration, only for files the record has no\n"
-    "                  checksum of), and, once the game is as it was,\n"
-    "                  BACK_KES, restkes.bat and the record of the installation\n"
-    "  --list          lists each file the record names and its state now, then a\n"
-    "                  verdict: exit 0 when the installation is whole, 1 otherwise\n"
-    "  --help, --version\n"
-    "Exit status: 0 when every line was carried out; 1 when any failed (one line on\n"
-    "stderr each); 2 for a refused command line or setting, or a run already going on\n"
-    "in the folder; 128+N after signal N. See kest-restore(1).\n";
+// The usage, in the user's language.
+const char* usage() {
+    return tr(
+        "usage: kest-restore [--dry-run] [--remove-added] [INSTALL_PATH]\n"
+        "       kest-restore --list [INSTALL_PATH]\n"
+        "Carries out the restkes.bat that kest-install wrote in INSTALL_PATH (default C:\\KEST,\n"
+        "a DOS path through KEST_DRIVE_<L>, or a host path): every saved original goes back.\n"
+        "  --dry-run       lists what would be done, and does nothing\n"
+        "  --remove-added  also removes the files the data disk added, those still as the\n"
+        "                  install record's checksums say (the data disk, in KEST_DISK as\n"
+        "                  its directory or an image or archive of it, the current\n"
+        "                  directory, under the mount points or the floppy image of\n"
+        "                  the DOSBox configuration, only for files the record has no\n"
+        "                  checksum of), and, once the game is as it was,\n"
+        "                  BACK_KES, restkes.bat and the record of the installation\n"
+        "  --list          lists each file the record names and its state now, then a\n"
+        "                  verdict: exit 0 when the installation is whole, 1 otherwise\n"
+        "  --help, --version\n"
+        "Exit status: 0 when every line was carried out; 1 when any failed (one line on\n"
+        "stderr each); 2 for a refused command line or setting, or a run already going on\n"
+        "in the folder; 128+N after signal N. See kest-restore(1).\n");
+}
 
 int usage_error(const std::string& why) {
-    std::fprintf(stderr, "kest-restore: %s (see --help)\n", why.c_str());
+    std::fprintf(stderr, tr("kest-restore: %s (see --help)\n"), why.c_str());
     return 2;
 }
 
@@ -85,8 +90,9 @@ bool open_disk_image(std::string* disk_dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    start_translation();
     set_program_name("kest-restore");
-    if (int status = answer_standard_option(argc, argv, "kest-restore", USAGE); status >= 0) return status;
+    if (int status = answer_standard_option(argc, argv, "kest-restore", usage()); status >= 0) return status;
     RestoreOptions options;
     bool list = false;
     const char* install_path = nullptr;
@@ -99,15 +105,15 @@ int main(int argc, char** argv) {
         } else if (argument == "--list") {
             list = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
-            return usage_error("unknown option " + argument);
+            return usage_error(formatted(tr("unknown option %s"), argument.c_str()));
         } else if (install_path != nullptr) {
-            return usage_error("more than one install path");
+            return usage_error(tr("more than one install path"));
         } else {
             install_path = argv[i];
         }
     }
     if (list && (options.dry_run || options.remove_added))
-        return usage_error("--list goes with neither --dry-run nor --remove-added");
+        return usage_error(tr("--list goes with neither --dry-run nor --remove-added"));
     if (install_path == nullptr) install_path = "C:\\KEST";
     if (host_files_start() != 0) return 2;
     const char* disk = std::getenv("KEST_DISK");
@@ -117,7 +123,7 @@ int main(int argc, char** argv) {
     options.progress = isatty(STDOUT_FILENO) == 1;
     std::string install_dir;
     if (!install_dir_host_path(install_path, &install_dir)) {
-        std::fprintf(stderr, "kest-restore: %s: no such directory\n", install_path);
+        std::fprintf(stderr, tr("kest-restore: %s: no such directory\n"), install_path);
         return 1;
     }
     // The folder as the file layer finds it, so that its paths are confined beneath it.
@@ -125,7 +131,7 @@ int main(int argc, char** argv) {
     std::string refusal;
     if (!host_locate(install_path, &located) || !claim_game_folder(located, &refusal)) {
         std::fprintf(stderr, "%s\n",
-                     refusal.empty() ? ("kest-restore: " + located + " cannot be locked").c_str()
+                     refusal.empty() ? formatted(tr("kest-restore: %s cannot be locked"), located.c_str()).c_str()
                                      : refusal.c_str());
         return 2;
     }
@@ -134,7 +140,7 @@ int main(int argc, char** argv) {
     source.given = options.disk_dir;
     const int status = list ? list_installation(install_dir, &source) : run_restore(install_dir, options);
     if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "kest-restore: cannot write to the standard output\n");
+        std::fprintf(stderr, tr("kest-restore: cannot write to the standard output\n"));
         return 1;
     }
     return status;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 #include "programs/program_options.h"
 #include "rnc/rnc.h"
 #include "rnc/rnc_pack.h"
@@ -18,13 +20,14 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "kest-rnc: %s\n", message.c_str());
+    std::fprintf(stderr, tr("kest-rnc: %s\n"), message.c_str());
     return 1;
 }
 
-// "cannot read PATH: the system's reason", for a failure that set errno.
+// "cannot read PATH: the system's reason", for a failure that set errno;
+// `what` is the message with the path's place.
 std::string cannot(const char* what, const char* path, int error) {
-    return std::string("cannot ") + what + " " + path + ": " + std::strerror(error);
+    return formatted(what, path) + ": " + std::strerror(error);
 }
 
 // 0, or the errno of the failure.
@@ -79,12 +82,12 @@ Unpacked unpack_file(const Bytes& file) {
 
 bool load_packed(const char* path, Bytes& file, std::string& error) {
     if (const int failed = read_whole(path, file)) {
-        error = cannot("read", path, failed);
+        error = cannot(tr("cannot read %s"), path, failed);
         return false;
     }
     RncHeader header;
     if (file.size() > UINT32_MAX || !read_rnc_header(file.data(), static_cast<uint32_t>(file.size()), &header)) {
-        error = std::string(path) + " is not an RNC method-1 file";
+        error = formatted(tr("%s is not an RNC method-1 file"), path);
         return false;
     }
     return true;
@@ -92,12 +95,12 @@ bool load_packed(const char* path, Bytes& file, std::string& error) {
 
 int pack(const char* in, const char* out) {
     Bytes data;
-    if (const int failed = read_whole(in, data)) return fail(cannot("read", in, failed));
+    if (const int failed = read_whole(in, data)) return fail(cannot(tr("cannot read %s"), in, failed));
     Bytes file;
     if (pack_rnc(data, file) != 0) {
-        return fail(std::string(in) + " cannot be packed for in-place unpacking (leeway over 255)");
+        return fail(formatted(tr("%s cannot be packed for in-place unpacking (leeway over 255)"), in));
     }
-    if (const int failed = write_whole(out, file)) return fail(cannot("write", out, failed));
+    if (const int failed = write_whole(out, file)) return fail(cannot(tr("cannot write %s"), out, failed));
     return 0;
 }
 
@@ -107,12 +110,12 @@ int unpack(const char* in, const char* out) {
     std::string error;
     if (!load_packed(in, file, error)) return fail(error);
     Unpacked u = unpack_file(file);
-    if (!u.data) return fail(std::string("not enough memory to unpack ") + in);
-    if (!u.packed_crc_ok) return fail(std::string(in) + ": packed data do not match their check value");
-    if (!u.unpacked) return fail(std::string(in) + ": packed data are malformed");
-    if (!u.unpacked_crc_ok) return fail(std::string(in) + ": unpacked data do not match their check value");
+    if (!u.data) return fail(formatted(tr("not enough memory to unpack %s"), in));
+    if (!u.packed_crc_ok) return fail(formatted(tr("%s: packed data do not match their check value"), in));
+    if (!u.unpacked) return fail(formatted(tr("%s: packed data are malformed"), in));
+    if (!u.unpacked_crc_ok) return fail(formatted(tr("%s: unpacked data do not match their check value"), in));
     if (const int failed = write_whole(out, std::span(u.data.get(), u.header.unpacked_size))) {
-        return fail(cannot("write", out, failed));
+        return fail(cannot(tr("cannot write %s"), out, failed));
     }
     return 0;
 }
@@ -130,23 +133,26 @@ int info(const char* path) {
     std::printf("crc-unpacked %04X %s\n", h.unpacked_crc, u.unpacked_crc_ok ? "ok" : "bad");
     std::printf("crc-packed %04X %s\n", h.packed_crc, u.packed_crc_ok ? "ok" : "bad");
     std::fflush(stdout);
-    if (!u.data) return fail(std::string("not enough memory to unpack ") + path);
-    if (!u.unpacked) return fail(std::string(path) + ": packed data are malformed");
+    if (!u.data) return fail(formatted(tr("not enough memory to unpack %s"), path));
+    if (!u.unpacked) return fail(formatted(tr("%s: packed data are malformed"), path));
     return 0;
 }
 
-constexpr char USAGE[] =
-    "usage: kest-rnc pack IN OUT      packs IN into OUT (RNC method 1)\n"
-    "       kest-rnc unpack IN OUT    unpacks IN into OUT, both check values holding\n"
-    "       kest-rnc info FILE        describes the header and the check values of FILE\n"
-    "       kest-rnc --help | --version\n";
+const char* usage_text() {
+    return tr(
+        "usage: kest-rnc pack IN OUT      packs IN into OUT (RNC method 1)\n"
+        "       kest-rnc unpack IN OUT    unpacks IN into OUT, both check values holding\n"
+        "       kest-rnc info FILE        describes the header and the check values of FILE\n"
+        "       kest-rnc --help | --version\n");
+}
 
-int usage() { return fail("usage: kest-rnc pack IN OUT | unpack IN OUT | info FILE (see --help)"); }
+int usage() { return fail(tr("usage: kest-rnc pack IN OUT | unpack IN OUT | info FILE (see --help)")); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (int status = answer_standard_option(argc, argv, "kest-rnc", USAGE); status >= 0) return status;
+    start_translation();
+    if (int status = answer_standard_option(argc, argv, "kest-rnc", usage_text()); status >= 0) return status;
     if (argc == 4 && std::strcmp(argv[1], "pack") == 0) return pack(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "unpack") == 0) return unpack(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "info") == 0) return info(argv[2]);

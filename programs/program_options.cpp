@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/files/translation.h"
 #include "kest_version.h"
 
 int answer_standard_option(int argc, char** argv, const char* name, const char* usage) {
@@ -21,7 +22,7 @@ int answer_standard_argument(const char* option, const char* name, const char* u
     }
     // A full disk or a closed pipe must not pass for a printed answer.
     if (written < 0 || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "%s: cannot write to the standard output\n", name);
+        std::fprintf(stderr, tr("%s: cannot write to the standard output\n"), name);
         return 1;
     }
     return 0;

@@ -13,6 +13,7 @@
 #include "host/batch/progress.h"
 #include "host/run_account.h"
 #include "host/batch_choices.h"
+#include "host/files/translation.h"
 #include "host/key_buffer.h"
 #include "input/keyboard.h"
 #include "input/platform_input.h"
@@ -33,7 +34,7 @@ uint16_t stderr_columns() {
     return DEFAULT_COLUMNS;
 }
 
-void reset() { choices = {LANGUAGE_ENGLISH, ""}; }
+void reset() { choices = {LANGUAGE_ENGLISH, "", false}; }
 
 FrontendStart start(std::string* refusal) {
     reset();
@@ -46,6 +47,11 @@ void stop() {
     if (!run_account_loop_reached()) return;  // the installer ended before its screens: it said why
     progress_finish();
     for (const std::string& line : run_account_summary()) progress_text_line(line);
+    // A language nobody set is said, and how to set another.
+    if (choices.language_from_locale)
+        progress_text_line(choices.language == LANGUAGE_FRENCH
+                               ? tr("screens in French, the locale's language (KEST_LANGUAGE=en for English)")
+                               : tr("screens in English, the locale's language (KEST_LANGUAGE=fr for French)"));
 }
 
 void step_begun() {

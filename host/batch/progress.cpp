@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "host/files/program_name.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -30,7 +32,8 @@ void end_bar_line() {
 
 }  // namespace
 
-std::string program_lead() { return std::string(program_name()) + ": "; }
+// TRANSLATORS: the program's name that starts a line, as in "kest-install: ".
+std::string program_lead() { return formatted(tr("%s: "), program_name()); }
 
 std::string entry_line(const EntryDone& entry) {
     return program_lead() + "[" + count_text(entry) + "] " + std::string(entry.name) + " " +

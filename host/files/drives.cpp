@@ -17,6 +17,8 @@
 #include "host/files/dosbox_config.h"
 #include "host/files/program_name.h"
 #include "host/files/setting_text.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -35,10 +37,10 @@ namespace {
 
 // Why a value of KEST_DRIVE_<L> is no drive, or nullptr.
 const char* not_a_directory(const char* value) {
-    if (value[0] == '\0') return "no directory given";
+    if (value[0] == '\0') return tr("no directory given");
     struct stat st;
-    if (stat(value, &st) != 0) return errno == ENOENT ? "no such directory" : std::strerror(errno);
-    return S_ISDIR(st.st_mode) ? nullptr : "not a directory";
+    if (stat(value, &st) != 0) return errno == ENOENT ? tr("no such directory") : std::strerror(errno);
+    return S_ISDIR(st.st_mode) ? nullptr : tr("not a directory");
 }
 
 std::string environment_value(const char* name) {
@@ -53,8 +55,8 @@ void load_dosbox_drives(const std::array<bool, DRIVE_COUNT>& from_environment) {
     for (uint8_t drive = 0; drive < DRIVE_COUNT; ++drive) {
         if (!found[drive]) continue;
         roots[drive] = found[drive]->directory;
-        origins[drive] = found[drive]->file + ", line " + std::to_string(found[drive]->line);
-        std::fprintf(stderr, "%s: drive %c: is %s (from %s, line %u)\n", program_name(), 'A' + drive,
+        origins[drive] = formatted(tr("%s, line %u"), found[drive]->file.c_str(), found[drive]->line);
+        std::fprintf(stderr, tr("%s: drive %c: is %s (from %s, line %u)\n"), program_name(), 'A' + drive,
                      found[drive]->directory.c_str(), found[drive]->file.c_str(), found[drive]->line);
     }
 }

@@ -17,6 +17,8 @@
 
 #include "host/files/beneath.h"
 #include "host/files/program_name.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -69,12 +71,17 @@ bool claim_game_folder(const std::string& path, std::string* refusal) {
         const long holder = lock_holder(info.st_dev, info.st_ino);
         close(fd);
         if (error != EWOULDBLOCK) {
-            *refusal = program_name() + std::string(": ") + path + " cannot be locked: " + std::strerror(error);
+            *refusal = formatted(tr("%s: %s cannot be locked: %s"), program_name(), path.c_str(),
+                                 std::strerror(error));
             return false;
         }
-        *refusal = program_name() + std::string(": another installation or restore is running in ") + path;
-        if (holder > 0) *refusal += " (process " + std::to_string(holder) + ")";
-        *refusal += "; try again once it has finished";
+        *refusal = holder > 0
+                       ? formatted(tr("%s: another installation or restore is running in %s (process %ld); "
+                                      "try again once it has finished"),
+                                   program_name(), path.c_str(), holder)
+                       : formatted(tr("%s: another installation or restore is running in %s; try again once "
+                                      "it has finished"),
+                                   program_name(), path.c_str());
         return false;
     }
     char canonical[PATH_MAX];

@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 
+#include "host/files/formatted.h"
 #include "host/files/program_name.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -33,14 +35,8 @@ std::string printable(std::string_view text) { return shown(text, false); }
 std::string printable_ascii(std::string_view text) { return shown(text, true); }
 
 std::string setting_refusal(std::string_view name, std::string_view value, std::string_view why) {
-    std::string line = program_name();
-    line += ": ";
-    line += name;
-    line += '=';
-    line += printable(value);
-    line += ": ";
-    line += why;
-    return line;
+    return formatted(tr("%s: %s=%s: %s"), program_name(), std::string(name).c_str(), printable(value).c_str(),
+                     std::string(why).c_str());
 }
 
 std::string home_expanded(std::string_view value) {

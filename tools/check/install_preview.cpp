@@ -15,6 +15,8 @@
 #include "host/record/record_file.h"
 #include "tools/check/run_entries.h"
 #include "tools/restore/file_bytes.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -87,7 +89,6 @@ int64_t installed_size(const InstallEntry& entry, const std::string& source) {
 bool preview_file(Preview& p, const RunEntry& run_entry, const std::string& counter) {
     const InstallEntry& entry = *run_entry.entry;
     const std::string source = trimmed_text(entry.source_path);
-    const std::string action = entry.packed == 1 ? "unpacked" : "copied";
     if (!exists(source)) {
         std::string name = source;
         for (char& c : name)
@@ -97,7 +98,7 @@ bool preview_file(Preview& p, const RunEntry& run_entry, const std::string& coun
     }
     const int64_t size = installed_size(entry, source);
     if (size < 0) {
-        p.stop = trimmed_message(MSG_READ_ERROR) + ": " + source;
+        p.stop = formatted(tr("%s: %s"), trimmed_message(MSG_READ_ERROR).c_str(), source.c_str());
         return false;
     }
     const std::string destination = p.dir + "\\" + run_entry.destination;
@@ -117,29 +118,32 @@ bool preview_file(Preview& p, const RunEntry& run_entry, const std::string& coun
                           installed_form(source, entry.packed == 1, &disk_version) && now == disk_version;
         if (same) ++p.left_alone;
         else ++p.replaced;
-        const std::string over = same ? ", over the data disk's own file" : ", replacing the game's file";
+        const std::string over = same ? tr(", over the data disk's own file") : tr(", replacing the game's file");
         if (!p.backups_on) {
-            how = over + (same ? "" : " (backups off: not saved)");
+            how = over + (same ? "" : tr(" (backups off: not saved)"));
         } else if (backup_kept) {
             ++p.kept;
-            how = over + "; BACK_KES keeps the game's from an earlier run";
+            how = over + tr("; BACK_KES keeps the game's from an earlier run");
         } else if (same) {
-            how = over + ": nothing to save";
+            how = over + tr(": nothing to save");
         } else {
             ++p.saved;
             saved_bytes = old_size > 0 ? static_cast<uint64_t>(old_size) : 0;
-            how = over + ", saved first as " + backup;
+            how = over + formatted(tr(", saved first as %s"), backup.c_str());
         }
         if (p.backups_on && (backup_kept || !same) && !restored_by_wildcard(entry))
             p.script.push_back("COPY " + p.script_dir + "\\" + BACKUP_DIRECTORY + "\\" + file_name + "  " +
                                p.script_dir + "\\" + run_entry.destination);
     }
-    say(counter + run_entry.shown + " would be " + action + how);
+    say(counter + formatted(entry.packed == 1 ? tr("%s would be unpacked%s") : tr("%s would be copied%s"),
+                            run_entry.shown.c_str(), how.c_str()));
     if (p.space_known) {
         // As the installation asks before each write: more free than needed.
         if (saved_bytes >= p.free || p.free - saved_bytes <= static_cast<uint64_t>(size)) {
-            p.stop = trimmed_message(MSG_DISK_FULL) + " (for " + run_entry.shown + ", about " +
-                     std::to_string(size) + " bytes)";
+            p.stop = formatted(trn("%s (for %s, about %lld byte)", "%s (for %s, about %lld bytes)",
+                                   static_cast<uint32_t>(size)),
+                               trimmed_message(MSG_DISK_FULL).c_str(), run_entry.shown.c_str(),
+                               static_cast<long long>(size));
             p.stop_at_once = p.files == 0;
             return false;
         }
@@ -152,14 +156,18 @@ bool preview_file(Preview& p, const RunEntry& run_entry, const std::string& coun
 
 void print_script(const Preview& p) {
     if (!p.backups_on) {
-        say("backups off (the N switch): no originals saved, no restore script");
+        say(tr("backups off (the N switch): no originals saved, no restore script"));
         return;
     }
-    std::string saved = std::to_string(p.saved) + (p.saved == 1 ? " original" : " originals") +
-                        " would be saved in " + p.dir + "\\" + BACKUP_DIRECTORY;
-    if (p.kept > 0) saved += ", " + std::to_string(p.kept) + " kept there from an earlier run";
+    std::string saved = formatted(trn("%u original would be saved in %s\\%s",
+                                      "%u originals would be saved in %s\\%s", p.saved),
+                                  p.saved, p.dir.c_str(), BACKUP_DIRECTORY);
+    if (p.kept > 0)
+        saved += formatted(trn(", %u kept there from an earlier run", ", %u kept there from an earlier run",
+                               p.kept),
+                           p.kept);
     say(saved);
-    say("restore script " + p.dir + "\\" + RESTORE_SCRIPT_NAME + " would hold:");
+    say(formatted(tr("restore script %s\\%s would hold:"), p.dir.c_str(), RESTORE_SCRIPT_NAME));
     say("  COPY " + p.script_dir + "\\" + BACKUP_DIRECTORY + "\\*.DAT " + p.script_dir + "\\DATA");
     say("  ");
     for (const std::string& line : p.script) say("  " + line);
@@ -173,15 +181,16 @@ int preview_installation(const BatchChoices& choices, bool backups_on) {
     p.backups_on = backups_on;
     p.dir = choices.path;
     for (char& c : p.dir) to_upper_char(c);
-    say("kest-install --dry-run: nothing is written");
+    say(tr("kest-install --dry-run: nothing is written"));
     if (p.dir.size() < 2 || !exists(p.dir)) {
-        say("would stop at once: " + trimmed_message(MSG_BAD_PATH) + " (" + p.dir + ")");
+        say(formatted(tr("would stop at once: %s (%s)"), trimmed_message(MSG_BAD_PATH).c_str(), p.dir.c_str()));
         return 1;
     }
     if (const uint8_t state = original_game_state(p.dir); state != STATE_INSTALLING) {
         const bool missing = state == STATE_ORIGINAL_MISSING;
-        say("would stop at once: " + trimmed_message(missing ? MSG_ORIGINAL_NEEDS : MSG_NOT_INSTALLED_1) + " " +
-            trimmed_message(missing ? MSG_TO_BE_INSTALLED : MSG_NOT_INSTALLED_2) + " (" + p.dir + ")");
+        const std::string why = trimmed_message(missing ? MSG_ORIGINAL_NEEDS : MSG_NOT_INSTALLED_1) + " " +
+                                trimmed_message(missing ? MSG_TO_BE_INSTALLED : MSG_NOT_INSTALLED_2);
+        say(formatted(tr("would stop at once: %s (%s)"), why.c_str(), p.dir.c_str()));
         return 1;
     }
     char script_dir[INSTALL_DIR_SIZE] = {};
@@ -196,10 +205,10 @@ int preview_installation(const BatchChoices& choices, bool backups_on) {
         if (is_directory_entry(*run_entry.entry)) {
             if (exists(p.dir + "\\" + run_entry.destination)) {
                 ++p.left_alone;
-                say(counter + run_entry.shown + " already there");
+                say(counter + formatted(tr("%s already there"), run_entry.shown.c_str()));
             } else {
                 ++p.created;
-                say(counter + run_entry.shown + " would be created");
+                say(counter + formatted(tr("%s would be created"), run_entry.shown.c_str()));
             }
         } else if (!preview_file(p, run_entry, counter)) {
             break;
@@ -210,18 +219,20 @@ int preview_installation(const BatchChoices& choices, bool backups_on) {
     const std::string where = !install_dir_host_path(p.dir.c_str(), &host) || host == p.dir
                                   ? p.dir
                                   : p.dir + " (" + host + ")";
-    if (p.stop_at_once) {
-        say("would stop at once, at [" + std::to_string(done + 1) + "/" + total + "]: " + p.stop);
-        say("installation would not complete: " + std::to_string(done) + " of " + total + " entries in " + where);
-    } else if (!p.stop.empty()) {
-        say("would stop at [" + std::to_string(done + 1) + "/" + total + "]: " + p.stop);
-        say("installation would not complete: " + std::to_string(done) + " of " + total + " entries in " + where);
+    const auto count = static_cast<unsigned>(entries.size());
+    if (!p.stop.empty()) {
+        say(formatted(p.stop_at_once ? tr("would stop at once, at [%u/%u]: %s") : tr("would stop at [%u/%u]: %s"),
+                      done + 1, count, p.stop.c_str()));
+        say(formatted(tr("installation would not complete: %u of %u entries in %s"), done, count, where.c_str()));
     } else {
-        say("installation would complete: " + total + " of " + total + " entries in " + where + ": " +
-            std::to_string(p.created) + " directories created, " + std::to_string(p.added) + " files added, " +
-            std::to_string(p.replaced) + " replaced, " + std::to_string(p.left_alone) + " left as they are");
+        say(formatted(
+            tr("installation would complete: %u of %u entries in %s: %u directories created, %u files added, "
+               "%u replaced, %u left as they are"),
+            count, count, where.c_str(), p.created, p.added, p.replaced, p.left_alone));
     }
-    if (!p.space_known) say("the free space of " + p.dir + " cannot be read: the installation would stop at once");
+    if (!p.space_known)
+        say(formatted(tr("the free space of %s cannot be read: the installation would stop at once"),
+                      p.dir.c_str()));
     print_script(p);
     // An installation that would begin succeeds here, even one that would
     // stop later on (a missing file, a disk that fills up): the list says

@@ -4,6 +4,8 @@
 #include "host/data_disk_search.h"
 #include "host/disk_image/mounted_image.h"
 #include "host/files/directories.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ void look(DiskSource* source) {
     source->looked = true;
     if (!source->given.empty()) {
         if (holds_disk_files(source->given)) source->dir = source->given;
-        else source->why = source->given + " (KEST_DISK) holds no datadisk/";
+        else source->why = formatted(tr("%s (KEST_DISK) holds no datadisk/"), source->given.c_str());
         return;
     }
     // The installer's own search, so that the disk it found by itself is
@@ -31,14 +33,14 @@ void look(DiskSource* source) {
             source->dir = image_data_disk_directory();
             return;
         } else {
-            source->why = found.path + " (the floppy image of " + found.config_file + ", line " +
-                          std::to_string(found.config_line) + "): " + why;
+            source->why = formatted(tr("%s (the floppy image of %s, line %u): %s"), found.path.c_str(),
+                                    found.config_file.c_str(), found.config_line, why.c_str());
         }
         break;
     case DISK_NONE:
     case DISK_SEVERAL: source->why = found.why; break;
     }
-    source->why += " (start in the data disk's directory, or set KEST_DISK=/path/to/disk)";
+    source->why += tr(" (start in the data disk's directory, or set KEST_DISK=/path/to/disk)");
 }
 
 }  // namespace

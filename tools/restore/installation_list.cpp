@@ -12,18 +12,21 @@
 #include "tools/restore/file_bytes.h"
 #include "tools/restore/removal_plan.h"
 #include "tools/restore/record_names.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
 enum FileState : uint8_t { AS_INSTALLED, CHANGED, MISSING, ORIGINAL_BACK, NOT_INSTALLED, UNCHECKED, STATE_COUNT };
 
+// Translated where they are printed.
 constexpr const char* STATE_TEXT[STATE_COUNT] = {
-    "as installed",
-    "changed since it was installed",
-    "missing",
-    "original back in place",
-    "not installed (yet)",
-    "cannot be checked",
+    tr_noop("as installed"),
+    tr_noop("changed since it was installed"),
+    tr_noop("missing"),
+    tr_noop("original back in place"),
+    tr_noop("not installed (yet)"),
+    tr_noop("cannot be checked"),
 };
 
 struct Listing {
@@ -43,7 +46,7 @@ FileState file_state(Listing& listing, const InstallEntry& entry, const std::str
     if (host_kind(path) != HOST_FILE) return installed == record.installed.end() ? NOT_INSTALLED : MISSING;
     std::vector<uint8_t> now;
     if (!read_whole_file(path, &now)) {
-        listing.why_unchecked = "it cannot be read";
+        listing.why_unchecked = tr("it cannot be read");
         return UNCHECKED;
     }
     const FileSum sum = sum_of_bytes(now);
@@ -53,12 +56,13 @@ FileState file_state(Listing& listing, const InstallEntry& entry, const std::str
     // Recorded by an older build, or before the end of an interrupted run.
     const std::string* disk = disk_dir(listing.disk);
     if (disk == nullptr) {
-        listing.why_unchecked = "the record holds no checksum of it, and " + listing.disk->why;
+        listing.why_unchecked = formatted(tr("the record holds no checksum of it, and %s"),
+                                          listing.disk->why.c_str());
         return UNCHECKED;
     }
     std::vector<uint8_t> disk_version;
     if (!installed_form(*disk + "/" + trimmed(entry.source_path), entry.packed == 1, &disk_version)) {
-        listing.why_unchecked = "the data disk's file cannot be read";
+        listing.why_unchecked = tr("the data disk's file cannot be read");
         return UNCHECKED;
     }
     if (disk_version == now) return AS_INSTALLED;
@@ -72,15 +76,13 @@ FileState file_state(Listing& listing, const InstallEntry& entry, const std::str
     return NOT_INSTALLED;
 }
 
-std::string counted(uint32_t count, const char* what) { return std::to_string(count) + " " + what; }
-
 }  // namespace
 
 int list_installation(const std::string& install_dir, DiskSource* disk) {
     RemovalPlan plan;
     read_record(install_dir, &plan);
     if (plan.record_state != RECORD_USABLE) {
-        std::printf("not installed or not known: %s\n", plan.record_problem.c_str());
+        std::printf(tr("not installed or not known: %s\n"), plan.record_problem.c_str());
         return 1;
     }
     Listing listing{install_dir, plan, disk, {}};
@@ -94,39 +96,39 @@ int list_installation(const std::string& install_dir, DiskSource* disk) {
         const std::string name = name_text;
         const auto recorded = plan.record.added.find(name);
         if (recorded == plan.record.added.end() || !seen.insert(name).second) continue;
-        const char* how = recorded->second ? "added" : "replaced";
+        const char* how = recorded->second ? tr("added %s: %s") : tr("replaced %s: %s");
         std::string path;
         const bool found = host_locate((install_dir + "/" + host_form(name)).c_str(), &path);
         ++listed;
         if (is_directory_entry(entry)) {
             const bool there = found && host_kind(path) == HOST_DIRECTORY;
             if (!there) ++counts[MISSING];
-            std::printf("%s directory %s: %s\n", recorded->second ? "added" : "existing", name.c_str(),
-                        there ? "there" : "missing");
+            std::printf(recorded->second ? tr("added directory %s: %s\n") : tr("existing directory %s: %s\n"),
+                        name.c_str(), there ? tr("there") : tr("missing"));
             continue;
         }
         const FileState state = found ? file_state(listing, entry, name, path)
                                       : (plan.record.installed.contains(name) ? MISSING : NOT_INSTALLED);
         ++counts[state];
-        if (state == UNCHECKED)
-            std::printf("%s %s: %s: %s\n", how, host_form(name).c_str(), STATE_TEXT[state],
-                        listing.why_unchecked.c_str());
-        else std::printf("%s %s: %s\n", how, host_form(name).c_str(), STATE_TEXT[state]);
+        std::string said = formatted(how, host_form(name).c_str(), tr(STATE_TEXT[state]));
+        if (state == UNCHECKED) said += formatted(tr(": %s"), listing.why_unchecked.c_str());
+        std::printf("%s\n", said.c_str());
     }
     const uint32_t whole = listed - (counts[CHANGED] + counts[MISSING] + counts[ORIGINAL_BACK] +
                                      counts[NOT_INSTALLED] + counts[UNCHECKED]);
     if (whole == listed) {
-        std::printf("installed and intact: all %u destinations as installed\n", listed);
+        std::printf(tr("installed and intact: all %u destinations as installed\n"), listed);
         return 0;
     }
     std::string verdict;
-    const std::pair<FileState, const char*> parts[] = {{CHANGED, "changed"},
-                                                       {MISSING, "missing"},
-                                                       {ORIGINAL_BACK, "with the original back"},
-                                                       {NOT_INSTALLED, "not installed"},
-                                                       {UNCHECKED, "not checked"}};
+    const std::pair<FileState, const char*> parts[] = {
+        {CHANGED, trn("%u changed", "%u changed", counts[CHANGED])},
+        {MISSING, trn("%u missing", "%u missing", counts[MISSING])},
+        {ORIGINAL_BACK, trn("%u with the original back", "%u with the original back", counts[ORIGINAL_BACK])},
+        {NOT_INSTALLED, trn("%u not installed", "%u not installed", counts[NOT_INSTALLED])},
+        {UNCHECKED, trn("%u not checked", "%u not checked", counts[UNCHECKED])}};
     for (const auto& [state, what] : parts)
-        if (counts[state] > 0) verdict += (verdict.empty() ? "" : ", ") + counted(counts[state], what);
-    std::printf("not as installed: %s; %u of %u destinations as installed\n", verdict.c_str(), whole, listed);
+        if (counts[state] > 0) verdict += (verdict.empty() ? "" : ", ") + formatted(what, counts[state]);
+    std::printf(tr("not as installed: %s; %u of %u destinations as installed\n"), verdict.c_str(), whole, listed);
     return 1;
 }

@@ -13,6 +13,8 @@
 #include "host/files/directories.h"
 #include "tools/restore/file_bytes.h"
 #include "tools/restore/record_names.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 void read_record(const std::string& install_dir, RemovalPlan* plan) {
     plan->record_path = record_path_of(install_dir, &plan->record_problem);
@@ -25,8 +27,9 @@ void read_record(const std::string& install_dir, RemovalPlan* plan) {
         const bool other = fd >= 0 || errno == ELOOP;
         if (fd >= 0) close(fd);
         plan->record_state = other ? RECORD_DAMAGED : RECORD_MISSING;
-        plan->record_problem = other ? "the record " + plan->record_path + " is no regular file"
-                                     : "there is no record of this directory (" + plan->record_path + ")";
+        plan->record_problem = formatted(other ? tr("the record %s is no regular file")
+                                               : tr("there is no record of this directory (%s)"),
+                                         plan->record_path.c_str());
         return;
     }
     std::vector<uint8_t> text;
@@ -45,10 +48,12 @@ void read_record(const std::string& install_dir, RemovalPlan* plan) {
     }
     if (!parse_record(text, &plan->record, &problem)) {
         plan->record_state = RECORD_DAMAGED;
-        plan->record_problem = "the record " + plan->record_path + " is damaged: " + problem;
+        plan->record_problem = formatted(tr("the record %s is damaged: %s"), plan->record_path.c_str(),
+                                         problem.c_str());
     } else if (plan->record.dir != install_dir) {
         plan->record_state = RECORD_DAMAGED;
-        plan->record_problem = "the record " + plan->record_path + " is that of " + plan->record.dir;
+        plan->record_problem = formatted(tr("the record %s is that of %s"), plan->record_path.c_str(),
+                                         plan->record.dir.c_str());
     } else {
         plan->record_state = RECORD_USABLE;
     }
@@ -98,11 +103,11 @@ RemovalPlan plan_removal(const std::string& install_dir, DiskSource* disk,
         const auto sum = plan.record.installed.find(name);
         if (added == 1 && sum != plan.record.installed.end()) {
             if (!read_whole_file(path, &installed)) {
-                plan.problems.push_back(host_form(name) + " cannot be read");
+                plan.problems.push_back(formatted(tr("%s cannot be read"), host_form(name).c_str()));
             } else if (sum_of_bytes(installed) == sum->second) {
                 plan.files.push_back(path);
             } else {
-                plan.kept.push_back(host_form(name) + ": changed since it was installed");
+                plan.kept.push_back(formatted(tr("%s: changed since it was installed"), host_form(name).c_str()));
             }
             continue;
         }
@@ -110,27 +115,28 @@ RemovalPlan plan_removal(const std::string& install_dir, DiskSource* disk,
         if (disk_files == nullptr) {
             plan.no_disk = disk->why;
             if (added == 1)
-                plan.kept.push_back(
-                    host_form(name) +
-                    ": the record holds no checksum of it, and without the data disk it cannot be checked");
+                plan.kept.push_back(formatted(
+                    tr("%s: the record holds no checksum of it, and without the data disk it cannot be checked"),
+                    host_form(name).c_str()));
             continue;
         }
         std::vector<uint8_t> disk_version;
         const std::string source = *disk_files + "/" + trimmed(entry.source_path);
         if (!installed_form(source, entry.packed == 1, &disk_version)) {
             if (added == 1)
-                plan.kept.push_back(host_form(name) + ": the data disk's " + source + " cannot be read");
+                plan.kept.push_back(formatted(tr("%s: the data disk's %s cannot be read"), host_form(name).c_str(),
+                                              source.c_str()));
             continue;
         }
         if (!read_whole_file(path, &installed)) {
-            plan.problems.push_back(host_form(name) + " cannot be read");
+            plan.problems.push_back(formatted(tr("%s cannot be read"), host_form(name).c_str()));
             continue;
         }
         const bool same = installed == disk_version;
         if (added == 1 && same) {
             plan.files.push_back(path);
         } else if (added == 1) {
-            plan.kept.push_back(host_form(name) + ": changed since it was installed");
+            plan.kept.push_back(formatted(tr("%s: changed since it was installed"), host_form(name).c_str()));
         } else if (same) {
             plan.candidates.push_back(host_form(name));
         }

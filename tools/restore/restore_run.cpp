@@ -9,6 +9,7 @@
 
 #include "files/file_services.h"
 #include "host/files/directories.h"
+#include "host/files/formatted.h"
 #include "host/files/operation_log.h"
 #include "host/files/translation.h"
 #include "tools/restore/file_bytes.h"
@@ -23,14 +24,6 @@ std::string parent_of(const std::string& path) {
     return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
-// `format` with one %s.
-std::string formatted(const char* format, const std::string& text) {
-    const int size = std::snprintf(nullptr, 0, format, text.c_str());
-    std::string out(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-    std::snprintf(out.data(), out.size() + 1, format, text.c_str());
-    return out;
-}
-
 constexpr const char* SCRIPT_NAME = "restkes.bat";
 constexpr const char* BACKUP_DIR = "BACK_KES";
 constexpr const char* INSTALLER_TEMPORARY = "BACKUP.TMP";
@@ -40,6 +33,9 @@ constexpr const char* INSTALLER_SCRIPT_TEMPORARY = "new-restkes.bat";
 // backups that are gone. DOS passes over it.
 constexpr const char* FINISHING_SCRIPT =
     "REM kest-restore: every original is back; what is left of the installation is being removed\r\n";
+
+// "restkes.bat line 3", where a line's message starts.
+std::string script_line(uint32_t line) { return formatted(tr("%s line %u"), SCRIPT_NAME, line); }
 
 struct Run {
     const std::string& dir;
@@ -52,12 +48,11 @@ struct Run {
     std::string shown(const std::string& path) const { return shown_path(dir, path); }
 
     void failure(const std::string& text) {
-        std::fprintf(stderr, "kest-restore: %s\n", text.c_str());
+        std::fprintf(stderr, tr("kest-restore: %s\n"), text.c_str());
         ++failed;
     }
     void line_failure(uint32_t line, const std::string& text) {
-        failure(line == 0 ? std::string(SCRIPT_NAME) + ": " + text
-                          : std::string(SCRIPT_NAME) + " line " + std::to_string(line) + ": " + text);
+        failure(line == 0 ? std::string(SCRIPT_NAME) + ": " + text : script_line(line) + ": " + text);
     }
     void say(const std::string& text) const { std::printf("%s\n", text.c_str()); }
     void progress(const std::string& text) const {
@@ -66,20 +61,28 @@ struct Run {
             std::fflush(stdout);
         }
     }
-    std::string would(const char* verb) const { return options.dry_run ? std::string("would ") + verb : verb; }
     bool stopped() const { return restore_stop_signal != 0; }
 };
+
+// "A", "A and B", "A, B and C": what stays, in the user's language.
+std::string listed(const std::vector<std::string>& items) {
+    switch (items.size()) {
+    case 1: return items[0];
+    case 2: return formatted(tr("%s and %s"), items[0].c_str(), items[1].c_str());
+    default: return formatted(tr("%s, %s and %s"), items[0].c_str(), items[1].c_str(), items[2].c_str());
+    }
+}
 
 bool read_script(Run& run, RestoreScript* script, std::string* script_path, bool* finishing) {
     std::vector<uint8_t> bytes;
     if (!host_locate((run.dir + "/" + SCRIPT_NAME).c_str(), script_path) || host_kind(*script_path) != HOST_FILE) {
-        run.failure("there is no restore script " + std::string(SCRIPT_NAME) + " in " + run.dir);
+        run.failure(formatted(tr("there is no restore script %s in %s"), SCRIPT_NAME, run.dir.c_str()));
         return false;
     }
     if (!read_whole_file(*script_path, &bytes, SCRIPT_MAX_BYTES + 1)) {
         // Larger than the reader takes: read its start only.
         if (!read_whole_file(*script_path, &bytes, UINT32_MAX)) {
-            run.failure(run.shown(*script_path) + " cannot be read");
+            run.failure(formatted(tr("%s cannot be read"), run.shown(*script_path).c_str()));
             return false;
         }
     }
@@ -90,48 +93,53 @@ bool read_script(Run& run, RestoreScript* script, std::string* script_path, bool
 
 void carry_out(Run& run, const RestorePlan& plan, std::set<std::string>* sources) {
     for (const LineProblem& problem : plan.failures) run.line_failure(problem.line, problem.why);
-    for (const LineProblem& note : plan.notes)
-        run.say(std::string(SCRIPT_NAME) + " line " + std::to_string(note.line) + ": " + note.why);
+    for (const LineProblem& note : plan.notes) run.say(script_line(note.line) + ": " + note.why);
     for (const PlannedCopy& copy : plan.copies) {
         sources->insert(copy.from);
         if (run.stopped()) return;
         if (run.options.dry_run) {
-            run.say("would restore " + run.shown(copy.to) + " from " + run.shown(copy.from));
+            run.say(formatted(tr("would restore %s from %s"), run.shown(copy.to).c_str(),
+                              run.shown(copy.from).c_str()));
             ++run.restored;
             continue;
         }
         std::string why;
         if (safe_copy(copy.from, copy.to, &why)) {
             ++run.restored;
-            run.progress("restored " + run.shown(copy.to));
+            run.progress(formatted(tr("restored %s"), run.shown(copy.to).c_str()));
         } else {
-            run.line_failure(copy.line, run.shown(copy.to) + " is not restored: " + why);
+            run.line_failure(copy.line,
+                             formatted(tr("%s is not restored: %s"), run.shown(copy.to).c_str(), why.c_str()));
         }
     }
-    if (!plan.failures.empty() || run.failed > 0) run.stay_reasons.push_back("not every original was restored");
+    if (!plan.failures.empty() || run.failed > 0)
+        run.stay_reasons.push_back(tr("not every original was restored"));
 }
 
 void remove_added(Run& run, const RemovalPlan& removal) {
     if (removal.record_state != RECORD_USABLE) {
-        run.say("nothing is removed: " + removal.record_problem);
-        run.stay_reasons.push_back(removal.record_state == RECORD_DAMAGED ? "the record is damaged"
-                                                                          : "there is no record");
+        run.say(formatted(tr("nothing is removed: %s"), removal.record_problem.c_str()));
+        run.stay_reasons.push_back(removal.record_state == RECORD_DAMAGED ? tr("the record is damaged")
+                                                                          : tr("there is no record"));
     }
     for (const std::string& name : removal.candidates)
-        run.say("candidate " + name + ": the data disk's file, but the record cannot say it was added");
+        run.say(formatted(tr("candidate %s: the data disk's file, but the record cannot say it was added"),
+                          name.c_str()));
     if (!removal.candidates.empty() && removal.record_state == RECORD_USABLE)
-        run.stay_reasons.push_back("the record does not name every file of the data disk");
+        run.stay_reasons.push_back(tr("the record does not name every file of the data disk"));
     for (const std::string& problem : removal.problems) run.failure(problem);
-    for (const std::string& kept : removal.kept) run.say(run.would("keep") + " " + kept);
-    if (!removal.kept.empty()) run.stay_reasons.push_back("added files were kept");
+    for (const std::string& kept : removal.kept)
+        run.say(formatted(run.options.dry_run ? tr("would keep %s") : tr("keep %s"), kept.c_str()));
+    if (!removal.kept.empty()) run.stay_reasons.push_back(tr("added files were kept"));
     // Names removed from a directory may come back after a power cut until
     // it is synced: the script and the record that name them go after that.
     std::set<std::string> changed;
     const auto made_durable = [&] {
         for (const std::string& dir : changed) {
             if (host_sync_directory(dir)) continue;
-            run.failure(formatted(tr("%s: what was removed from it cannot be made durable"), run.shown(dir)));
-            run.stay_reasons.push_back("not every added file was removed");
+            run.failure(formatted(tr("%s: what was removed from it cannot be made durable"),
+                                  run.shown(dir).c_str()));
+            run.stay_reasons.push_back(tr("not every added file was removed"));
         }
     };
     for (const std::string& path : removal.files) {
@@ -140,15 +148,15 @@ void remove_added(Run& run, const RemovalPlan& removal) {
             return;
         }
         if (run.options.dry_run) {
-            run.say("would remove " + run.shown(path));
+            run.say(formatted(tr("would remove %s"), run.shown(path).c_str()));
             ++run.removed;
         } else if (delete_file(path.c_str()) == 0) {
             changed.insert(parent_of(path));
             ++run.removed;
-            run.progress("removed " + run.shown(path));
+            run.progress(formatted(tr("removed %s"), run.shown(path).c_str()));
         } else {
-            run.failure(run.shown(path) + " cannot be removed");
-            run.stay_reasons.push_back("not every added file was removed");
+            run.failure(formatted(tr("%s cannot be removed"), run.shown(path).c_str()));
+            run.stay_reasons.push_back(tr("not every added file was removed"));
         }
     }
     for (const std::string& path : removal.directories) {
@@ -159,16 +167,18 @@ void remove_added(Run& run, const RemovalPlan& removal) {
         std::vector<std::string> names;
         const bool empty = host_list_directory(path, &names) && names.empty();
         if (!empty) {
-            run.say(run.would("keep") + " the directory " + run.shown(path) + ": it is not empty");
-            run.stay_reasons.push_back(run.shown(path) + " is not empty");
+            run.say(formatted(run.options.dry_run ? tr("would keep the directory %s: it is not empty")
+                                                  : tr("keep the directory %s: it is not empty"),
+                              run.shown(path).c_str()));
+            run.stay_reasons.push_back(formatted(tr("%s is not empty"), run.shown(path).c_str()));
         } else if (run.options.dry_run) {
-            run.say("would remove the directory " + run.shown(path));
+            run.say(formatted(tr("would remove the directory %s"), run.shown(path).c_str()));
         } else if (host_remove_directory(path)) {
             changed.insert(parent_of(path));
-            run.progress("removed the directory " + run.shown(path));
+            run.progress(formatted(tr("removed the directory %s"), run.shown(path).c_str()));
         } else {
-            run.failure("the directory " + run.shown(path) + " cannot be removed");
-            run.stay_reasons.push_back(run.shown(path) + " is still there");
+            run.failure(formatted(tr("the directory %s cannot be removed"), run.shown(path).c_str()));
+            run.stay_reasons.push_back(formatted(tr("%s is still there"), run.shown(path).c_str()));
         }
     }
     made_durable();
@@ -183,7 +193,7 @@ bool finish_removal(Run& run, const RemovalPlan& removal, const std::string& scr
     const std::string finishing = FINISHING_SCRIPT;
     if (!script_path.empty() && host_kind(script_path) == HOST_FILE &&
         !safe_write({reinterpret_cast<const uint8_t*>(finishing.data()), finishing.size()}, script_path, &why)) {
-        run.failure(run.shown(script_path) + " cannot be written: " + why);
+        run.failure(formatted(tr("%s cannot be written: %s"), run.shown(script_path).c_str(), why.c_str()));
         return false;
     }
     bool gone = true;
@@ -211,46 +221,50 @@ void clean_up(Run& run, const RemovalPlan& removal, const std::string& script_pa
     std::vector<std::string> names;
     const bool found = host_locate((run.dir + "/" + BACKUP_DIR).c_str(), &backups) &&
                        host_kind(backups) == HOST_DIRECTORY && host_list_directory(backups, &names);
-    if (run.failed > 0 && run.stay_reasons.empty()) run.stay_reasons.push_back("something failed");
+    if (run.failed > 0 && run.stay_reasons.empty()) run.stay_reasons.push_back(tr("something failed"));
     const auto made = removal.record.added.find(BACKUP_DIR);
     if (found && removal.record_state == RECORD_USABLE && (made == removal.record.added.end() || !made->second))
-        run.stay_reasons.push_back(std::string(BACKUP_DIR) + (made == removal.record.added.end()
-                                                                  ? " is not named by the record"
-                                                                  : " was there before the first installation"));
+        run.stay_reasons.push_back(formatted(made == removal.record.added.end()
+                                                 ? tr("%s is not named by the record")
+                                                 : tr("%s was there before the first installation"),
+                                             BACKUP_DIR));
     for (const std::string& name : names)
         if (!sources.contains(backups + "/" + name) && name != INSTALLER_TEMPORARY)
-            run.stay_reasons.push_back(std::string(BACKUP_DIR) + " holds " + name + ", which no line restores");
+            run.stay_reasons.push_back(formatted(tr("%s holds %s, which no line restores"), BACKUP_DIR,
+                                                 name.c_str()));
     if (!run.stay_reasons.empty()) {
         // Only what is there is said to stay.
         std::vector<std::string> left;
         if (found) left.push_back(BACKUP_DIR);
         if (!script_path.empty() && host_kind(script_path) == HOST_FILE) left.push_back(SCRIPT_NAME);
-        if (removal.record_state != RECORD_MISSING) left.push_back("the record");
+        if (removal.record_state != RECORD_MISSING) left.push_back(tr("the record"));
         if (left.empty()) {
-            run.say(std::string("nothing of an installation is left here: no ") + BACKUP_DIR + ", " + SCRIPT_NAME +
-                    " or record");
+            run.say(formatted(tr("nothing of an installation is left here: no %s, %s or record"), BACKUP_DIR,
+                              SCRIPT_NAME));
             return;
         }
-        std::string what = left[0];
-        for (size_t i = 1; i < left.size(); ++i) what += (i + 1 == left.size() ? " and " : ", ") + left[i];
         std::string why;
         for (const std::string& reason : run.stay_reasons) why += (why.empty() ? "" : "; ") + reason;
-        const char* verb = left.size() == 1 ? "stays" : "stay";
-        run.say(what + " " + (run.options.dry_run ? std::string("would stay") : verb) + ": " + why);
+        const auto count = static_cast<uint32_t>(left.size());
+        run.say(formatted(run.options.dry_run ? trn("%s would stay: %s", "%s would stay: %s", count)
+                                              : trn("%s stays: %s", "%s stay: %s", count),
+                          listed(left).c_str(), why.c_str()));
         return;
     }
     if (run.options.dry_run) {
-        run.say(std::string("would remove ") + BACKUP_DIR + ", " + SCRIPT_NAME +
-                " and the record: the directory is then as it was before the first installation");
+        run.say(
+            formatted(tr("would remove %s, %s and the record: the directory is then as it was before the first "
+                         "installation"),
+                      BACKUP_DIR, SCRIPT_NAME));
         return;
     }
     if (!finish_removal(run, removal, script_path, backups, names)) {
-        run.failure("not all of " + std::string(BACKUP_DIR) + ", " + SCRIPT_NAME +
-                    " and the record could be removed");
+        run.failure(formatted(tr("not all of %s, %s and the record could be removed"), BACKUP_DIR, SCRIPT_NAME));
         return;
     }
-    run.say(std::string("removed ") + BACKUP_DIR + ", " + SCRIPT_NAME +
-            " and the record: the directory is as it was before the first installation");
+    run.say(
+        formatted(tr("removed %s, %s and the record: the directory is as it was before the first installation"),
+                  BACKUP_DIR, SCRIPT_NAME));
 }
 
 bool backups_exist(const Run& run) {
@@ -261,8 +275,13 @@ bool backups_exist(const Run& run) {
 // A run stopped while it removed what was left: the originals are back and
 // the added files gone, so only the rest is removed.
 void finish_earlier_run(Run& run, const std::string& script_path) {
-    run.say("an earlier kest-restore put every original back: " + run.would("remove") + " what is left of " +
-            BACKUP_DIR + ", " + SCRIPT_NAME + " and the record");
+    run.say(
+        formatted(run.options.dry_run
+                      ? tr("an earlier kest-restore put every original back: would remove what is left of %s, %s "
+                           "and the record")
+                      : tr("an earlier kest-restore put every original back: remove what is left of %s, %s and "
+                           "the record"),
+                  BACKUP_DIR, SCRIPT_NAME));
     if (run.options.dry_run) return;
     RemovalPlan removal;
     std::string problem;
@@ -275,8 +294,7 @@ void finish_earlier_run(Run& run, const std::string& script_path) {
     if (host_locate((run.dir + "/" + BACKUP_DIR).c_str(), &backups) && host_kind(backups) == HOST_DIRECTORY)
         host_list_directory(backups, &names);
     if (!finish_removal(run, removal, script_path, backups, names))
-        run.failure("not all of " + std::string(BACKUP_DIR) + ", " + SCRIPT_NAME +
-                    " and the record could be removed");
+        run.failure(formatted(tr("not all of %s, %s and the record could be removed"), BACKUP_DIR, SCRIPT_NAME));
 }
 
 }  // namespace
@@ -299,7 +317,7 @@ int run_restore(const std::string& install_dir, const RestoreOptions& options) {
                                      !evidence.record.installed.empty() || !evidence.record.saved.empty();
         plan = plan_restore(install_dir, script, saves_on_record);
     } else {
-        run.stay_reasons.push_back("there is no restore script");
+        run.stay_reasons.push_back(tr("there is no restore script"));
     }
     std::set<std::string> sources;
     carry_out(run, plan, &sources);
@@ -309,31 +327,33 @@ int run_restore(const std::string& install_dir, const RestoreOptions& options) {
     if (options.remove_added && !run.stopped() && finishing) {
         finish_earlier_run(run, script_path);
     } else if (options.remove_added && !run.stopped() && !originals_back) {
-        run.say(std::string("nothing is removed: not every original was restored; ") + BACKUP_DIR + ", " +
-                SCRIPT_NAME + " and the record stay");
+        run.say(formatted(tr("nothing is removed: not every original was restored; %s, %s and the record stay"),
+                          BACKUP_DIR, SCRIPT_NAME));
     } else if (options.remove_added && !run.stopped()) {
         DiskSource disk;
         disk.given = options.disk_dir;
         const RemovalPlan removal = plan_removal(install_dir, &disk, plan.copies);
         if (!removal.no_disk.empty())
-            run.failure("--remove-added needs the data disk for what the record holds no checksum of: " +
-                        removal.no_disk);
+            run.failure(
+                formatted(tr("--remove-added needs the data disk for what the record holds no checksum of: %s"),
+                          removal.no_disk.c_str()));
         remove_added(run, removal);
         if (!run.stopped()) clean_up(run, removal, script_path, sources);
     }
     if (run.stopped()) {
         const int signal = restore_stop_signal;
-        std::fprintf(stderr,
-                     "kest-restore: stopped by signal %d after the file in progress: every file is as it was or "
-                     "done; run kest-restore again to finish\n",
-                     signal);
+        std::fprintf(
+            stderr,
+            tr("kest-restore: stopped by signal %d after the file in progress: every file is as it was or "
+               "done; run kest-restore again to finish\n"),
+            signal);
         return 128 + signal;
     }
-    std::string summary = (options.dry_run ? "kest-restore: would restore " : "kest-restore: restored ") +
-                          std::to_string(run.restored) + ", failed " + std::to_string(run.failed);
+    std::string summary = formatted(options.dry_run ? tr("kest-restore: would restore %u, failed %u")
+                                                    : tr("kest-restore: restored %u, failed %u"),
+                                    run.restored, run.failed);
     if (options.remove_added)
-        summary += ", " + std::string(options.dry_run ? "would remove " : "removed ") +
-                   std::to_string(run.removed);
+        summary += formatted(options.dry_run ? tr(", would remove %u") : tr(", removed %u"), run.removed);
     run.say(summary);
     return run.failed == 0 ? 0 : 1;
 }
