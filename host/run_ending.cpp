@@ -16,7 +16,6 @@
 #include "host/run_account.h"
 #include "host/session.h"
 #include "host/files/formatted.h"
-#include "host/files/translation.h"
 
 namespace {
 
