@@ -203,9 +203,10 @@ bool iso_volume_fits(const ByteSource& source, std::string* why) {
         const uint64_t blocks = d[80] | uint64_t{d[81]} << 8 | uint64_t{d[82]} << 16 | uint64_t{d[83]} << 24;
         const uint64_t block_bytes = d[128] | uint64_t{d[129]} << 8;
         if (blocks * block_bytes > source.size) {
-            *why = formatted(tr("truncated: the ISO 9660 volume is %llu bytes, the image %llu"),
-                             static_cast<unsigned long long>(blocks * block_bytes),
-                             static_cast<unsigned long long>(source.size));
+            const unsigned long long volume_bytes = blocks * block_bytes;
+            const unsigned long long image_bytes = source.size;
+            *why = formatted(tr("truncated: the ISO 9660 volume is %llu bytes, the image %llu"), volume_bytes,
+                             image_bytes);
             return false;
         }
     }

@@ -94,9 +94,10 @@ std::string stored_file_problem(std::span<const uint8_t> stored, bool packed) {
     const auto size = static_cast<uint32_t>(stored.size());
     RncHeader header{};
     if (!read_rnc_header(stored.data(), size, &header)) return tr("not a packed file (no RNC method-1 header)");
-    if (uint64_t{header.packed_size} + RNC_HEADER_SIZE != size)
-        return formatted(tr("holds %llu bytes, its header says %llu"), static_cast<unsigned long long>(size),
-                         static_cast<unsigned long long>(uint64_t{header.packed_size} + RNC_HEADER_SIZE));
+    if (const unsigned long long said = uint64_t{header.packed_size} + RNC_HEADER_SIZE; said != size) {
+        const unsigned long long held = size;
+        return formatted(tr("holds %llu bytes, its header says %llu"), held, said);
+    }
     if (rnc_crc(stored.subspan(RNC_HEADER_SIZE)) != header.packed_crc)
         return tr("packed data do not match their check value");
     std::vector<uint8_t> unpacked(size_t{header.unpacked_size} + header.leeway);
