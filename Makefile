@@ -15,6 +15,8 @@ PACKAGES += fusefat
 PACKAGES += dpkg-dev fakeroot lintian desktop-file-utils appstream groff-base man-db
 # hardening-check, which the tests run on every program.
 PACKAGES += devscripts
+# strace, which scripts/strace_syncs.sh runs the programs under.
+PACKAGES += strace
 # The messages outside the screens in the user's language, and the French
 # locale the tests run them under.
 PACKAGES += gettext locales-all

@@ -412,6 +412,7 @@ TEST_F(PowerCut, EveryStateAPowerCutCanLeaveKeepsTheOriginals) {
     bool restored_here = false;
     uint64_t restored = 0;
     uint64_t needed = 0;  // of them where some original was not whole in place
+    std::chrono::steady_clock::duration restoring{};
     const auto swept = std::chrono::steady_clock::now();
     std::string restore_problems;
     size_t ends_compared = 0;
@@ -442,10 +443,12 @@ TEST_F(PowerCut, EveryStateAPowerCutCanLeaveKeepsTheOriginals) {
             if (!needs_restore && index + 1 < count) return;
             restored_here = true;
             needed += needs_restore;
+            const auto begun = std::chrono::steady_clock::now();
             write_part(state, "c", c);
             write_part(state, "state", this->state());
             const ToolRun back = restore({}, "", "sample");
             ++restored;
+            restoring += std::chrono::steady_clock::now() - begun;
             const std::string differ = originals_differ();
             if (!differ.empty())
                 restore_problems += described(log, done) + ": kest-restore left" + differ + " not whole (status " +
@@ -454,10 +457,11 @@ TEST_F(PowerCut, EveryStateAPowerCutCanLeaveKeepsTheOriginals) {
     const auto now = std::chrono::steady_clock::now();
     std::printf(
         "power cut: %zu changes, %llu crash points, %llu states checked, %llu of them written out for kest-restore "
-        "(%llu with an original not whole in place); %.1f s, %.1f s of it the runs\n",
+        "(%llu with an original not whole in place); %.1f s: the runs %.1f s, writing out and restoring %.1f s\n",
         log.size(), static_cast<unsigned long long>(result.points), static_cast<unsigned long long>(result.states),
         static_cast<unsigned long long>(restored), static_cast<unsigned long long>(needed),
-        std::chrono::duration<double>(now - began).count(), std::chrono::duration<double>(swept - began).count());
+        std::chrono::duration<double>(now - began).count(), std::chrono::duration<double>(swept - began).count(),
+        std::chrono::duration<double>(restoring).count());
     EXPECT_EQ(0u, result.failing_states) << listed(result.problems);
     EXPECT_TRUE(result.problems.empty()) << listed(result.problems);
     EXPECT_EQ(ends.size(), ends_compared);
