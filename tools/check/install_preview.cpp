@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/check/install_preview.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "engine/path_text.h"
 #include "files/drive_form.h"
 #include "files/file_services.h"
+#include "host/record/file_sum.h"
 #include "host/record/record_file.h"
 #include "tools/check/run_entries.h"
 #include "tools/restore/file_bytes.h"
@@ -63,6 +69,29 @@ int64_t length_of(const std::string& path) {
     return length;
 }
 
+// The record an earlier installation left of `host_dir`, read as the
+// installer reads it: a regular file of its own only. False when there is
+// none, or it is damaged or another directory's.
+bool earlier_record(const std::string& host_dir, Record* out) {
+    std::string directory;
+    std::string problem;
+    if (!record_directory(&directory, &problem)) return false;
+    const std::string path = directory + "/" + record_file_name(host_dir);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    std::vector<uint8_t> text;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        uint8_t block[4096];
+        for (ssize_t got; (got = read(fd, block, sizeof block)) != 0;) {
+            if (got < 0) break;
+            text.insert(text.end(), block, block + got);
+        }
+    }
+    close(fd);
+    return !text.empty() && parse_record(text, out, &problem) && out->dir == host_dir;
+}
+
 struct Preview {
     std::string dir;         // as typed: the engine's install_dir
     std::string script_dir;  // as the restore script names it
@@ -71,6 +100,7 @@ struct Preview {
     bool space_known = false;
     uint32_t created = 0, added = 0, replaced = 0, saved = 0, kept = 0, left_alone = 0;
     std::vector<std::string> script;
+    Record earlier;             // what an earlier installation recorded; empty without one
     uint32_t files = 0;         // file entries it would write before a stop
     std::string stop;           // why the installation would stop, if it would
     bool stop_at_once = false;  // before any file is written, for lack of room
@@ -114,12 +144,32 @@ bool preview_file(Preview& p, const RunEntry& run_entry, const std::string& coun
         std::vector<uint8_t> now;
         std::vector<uint8_t> disk_version;
         const bool backup_kept = p.backups_on && exists(backup);
-        const bool same = read_whole_file(destination, &now) &&
-                          installed_form(source, entry.packed == 1, &disk_version) && now == disk_version;
+        const bool read = read_whole_file(destination, &now) &&
+                          installed_form(source, entry.packed == 1, &disk_version);
+        const bool same = read && now == disk_version;
         if (same) ++p.left_alone;
         else ++p.replaced;
         const std::string over = same ? tr(", over the data disk's own file") : tr(", replacing the game's file");
-        if (!p.backups_on) {
+        // As the installation treats a destination the record names as
+        // added: only what an earlier run left there, or the data disk's
+        // bytes cut short, goes unsaved; anything else is kept aside.
+        const auto added = p.earlier.added.find(run_entry.destination);
+        const bool named_added = p.backups_on && added != p.earlier.added.end() && added->second;
+        const bool added_before = named_added && !same;
+        const auto recorded = p.earlier.installed.find(run_entry.destination);
+        const bool as_left = recorded != p.earlier.installed.end() && read &&
+                             sum_of_bytes(now) == recorded->second;
+        const bool cut_short = read && now.size() < disk_version.size() &&
+                               std::equal(now.begin(), now.end(), disk_version.begin());
+        if (added_before && (as_left || cut_short)) {
+            how = tr(", over what an earlier installation left there: nothing to save");
+        } else if (added_before) {
+            saved_bytes = old_size > 0 ? static_cast<uint64_t>(old_size) : 0;
+            how =
+                formatted(tr(", replacing a file no earlier installation is known to have left there: kept first "
+                             "in %s under a name of its own, which %s does not copy back"),
+                          BACKUP_DIRECTORY, RESTORE_SCRIPT_NAME);
+        } else if (!p.backups_on) {
             how = over + (same ? "" : tr(" (backups off: not saved)"));
         } else if (backup_kept) {
             ++p.kept;
@@ -131,7 +181,7 @@ bool preview_file(Preview& p, const RunEntry& run_entry, const std::string& coun
             saved_bytes = old_size > 0 ? static_cast<uint64_t>(old_size) : 0;
             how = over + formatted(tr(", saved first as %s"), backup.c_str());
         }
-        if (p.backups_on && (backup_kept || !same) && !restored_by_wildcard(entry))
+        if (p.backups_on && !named_added && (backup_kept || !same) && !restored_by_wildcard(entry))
             p.script.push_back("COPY " + p.script_dir + "\\" + BACKUP_DIRECTORY + "\\" + file_name + "  " +
                                p.script_dir + "\\" + run_entry.destination);
     }
@@ -197,6 +247,8 @@ int preview_installation(const BatchChoices& choices, bool backups_on) {
     dos_form(p.dir.c_str(), script_dir);
     p.script_dir = std::strlen(script_dir) > PATH_MAX_CHARS ? p.dir : script_dir;
     p.space_known = free_bytes(p.dir, &p.free);
+    if (std::string host_dir; install_dir_host_path(p.dir.c_str(), &host_dir))
+        earlier_record(host_dir, &p.earlier);
     const std::vector<RunEntry> entries = run_entries(choices.language == LANGUAGE_FRENCH);
     const std::string total = std::to_string(entries.size());
     uint32_t done = 0;

@@ -365,6 +365,17 @@ TEST_F(Hazards, WhatLiesWhereAnEarlierRunAddedIsKeptUnlessItIsTheDataDisks) {
         const fs::path added = game() / "DATA" / "MISS39.DAT";
         k.leave(added, disks);
         const Bytes left = fs::exists(added) ? read_bytes(added) : Bytes{};
+        // The preview says beforehand what the run does with it.
+        args = {"--dry-run"};
+        const RunResult dry = run("", {}, "dry");
+        args.clear();
+        EXPECT_EQ(0, dry.status) << dry.out << dry.err;
+        const size_t at = dry.out.find("] DATA\\MISS39.DAT would be ");
+        ASSERT_NE(std::string::npos, at) << dry.out;
+        const std::string said = dry.out.substr(at, dry.out.find('\n', at) - at);
+        EXPECT_EQ(k.kept_aside, said.find("kept first in BACK_KES under a name of its own") != std::string::npos)
+            << said;
+        EXPECT_EQ(std::string::npos, said.find("saved first")) << said;
         const RunResult second = batch("second");
         EXPECT_EQ(0, second.status) << second.err;
         EXPECT_EQ(disks, read_bytes(added));
