@@ -13,6 +13,7 @@
 #include "host/found_places.h"
 #include "host/png_file.h"
 #include "host/window/wayland_probe.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -60,12 +61,12 @@ static const char* desktop_drivers(bool* forced, const char** reason) {
     const char* missing = nullptr;
     if (wayland_offers_window(&missing)) return is_set("DISPLAY") ? "wayland,x11" : "wayland";
     static char why[128];
-    std::snprintf(why, sizeof why, "the Wayland display offers no %s", missing);
+    std::snprintf(why, sizeof why, tr("the Wayland display offers no %s"), tr(missing));
     if (!is_set("DISPLAY")) {
         *reason = why;
         return nullptr;
     }
-    std::fprintf(stderr, "kest-install: %s: the window opens on X11 (DISPLAY) instead\n", why);
+    std::fprintf(stderr, tr("kest-install: %s: the window opens on X11 (DISPLAY) instead\n"), why);
     std::fflush(stderr);
     *forced = true;
     return "x11";
