@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "host/disk_image/fat_boot_sector.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -201,8 +203,10 @@ bool iso_volume_fits(const ByteSource& source, std::string* why) {
         const uint64_t blocks = d[80] | uint64_t{d[81]} << 8 | uint64_t{d[82]} << 16 | uint64_t{d[83]} << 24;
         const uint64_t block_bytes = d[128] | uint64_t{d[129]} << 8;
         if (blocks * block_bytes > source.size) {
-            *why = "truncated: the ISO 9660 volume is " + std::to_string(blocks * block_bytes) +
-                   " bytes, the image " + std::to_string(source.size);
+            const unsigned long long volume_bytes = blocks * block_bytes;
+            const unsigned long long image_bytes = source.size;
+            *why = formatted(tr("truncated: the ISO 9660 volume is %llu bytes, the image %llu"), volume_bytes,
+                             image_bytes);
             return false;
         }
     }
@@ -233,11 +237,12 @@ bool open_archive_volume(const ByteSource& source, ImageVolume* volume, std::vec
     if (!zip && !iso_volume_fits(source, why)) return false;
     Reading r;
     if (!start_reading(source, &r)) {
-        *why = "damaged: " + archive_error(r.handle, "not an archive libarchive can read");
+        *why = formatted(tr("damaged: %s"),
+                         archive_error(r.handle, tr("not an archive libarchive can read")).c_str());
         stop_reading(&r);
         return false;
     }
-    volume->kind = zip ? "zip archive" : "ISO 9660 image";
+    volume->kind = zip ? tr("zip archive") : tr("ISO 9660 image");
     std::vector<std::string> parts;
     std::vector<uint8_t> start;
     bool ok = true;
@@ -246,12 +251,12 @@ bool open_archive_volume(const ByteSource& source, ImageVolume* volume, std::vec
         const int status = archive_read_next_header(r.handle, &entry);
         if (status == ARCHIVE_EOF) break;
         if (status < ARCHIVE_WARN) {
-            *why = "damaged: " + archive_error(r.handle, "an entry cannot be read");
+            *why = formatted(tr("damaged: %s"), archive_error(r.handle, tr("an entry cannot be read")).c_str());
             ok = false;
             break;
         }
         if (index >= MOST_ENTRIES) {
-            *why = "more than 100000 entries";
+            *why = tr("more than 100000 entries");
             ok = false;
             break;
         }
@@ -260,19 +265,19 @@ bool open_archive_volume(const ByteSource& source, ImageVolume* volume, std::vec
         const mode_t type = archive_entry_filetype(entry);
         if (path == nullptr || (type != AE_IFREG && type != AE_IFDIR)) continue;
         if (!split_path(path, &parts)) {
-            *why = std::string("damaged: the entry ") + path + " names a place outside the archive";
+            *why = formatted(tr("damaged: the entry %s names a place outside the archive"), path);
             ok = false;
             break;
         }
         if (parts.empty()) continue;
         if (archive_entry_is_encrypted(entry) != 0) {
-            *why = std::string("the entry ") + path + " is encrypted";
+            *why = formatted(tr("the entry %s is encrypted"), path);
             ok = false;
             break;
         }
         const uint32_t folder = folder_node(volume, parts, type == AE_IFDIR ? parts.size() : parts.size() - 1);
         if (folder == NO_NODE) {
-            *why = std::string("damaged: ") + path + " lies in a file";
+            *why = formatted(tr("damaged: %s lies in a file"), path);
             ok = false;
             break;
         }
@@ -282,12 +287,13 @@ bool open_archive_volume(const ByteSource& source, ImageVolume* volume, std::vec
             continue;  // a name given twice: the first stands
         uint64_t size = 0;
         if (!read_through(r.handle, &size, &start)) {
-            *why = std::string("damaged: ") + path + ": " + archive_error(r.handle, "its data cannot be read");
+            *why = formatted(tr("damaged: %s: %s"), path,
+                             archive_error(r.handle, tr("its data cannot be read")).c_str());
             ok = false;
             break;
         }
         if (archive_entry_size_is_set(entry) != 0 && static_cast<uint64_t>(archive_entry_size(entry)) != size) {
-            *why = std::string("damaged: ") + path + " is shorter or longer than its stated size";
+            *why = formatted(tr("damaged: %s is shorter or longer than its stated size"), path);
             ok = false;
             break;
         }

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/disk_image/cue_sheet.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 #include <vector>
 
@@ -86,7 +88,7 @@ CueVerdict parse_cue_sheet(std::string_view text, CueTrack* track, std::string* 
         } else if (same_word(key, "INDEX") && words.size() >= 3 && in_data_track && !found) {
             uint64_t sector = 0;
             if (!read_msf(words[2], &sector)) {
-                *why = "the cue sheet's INDEX " + words[2] + " is no time";
+                *why = formatted(tr("the cue sheet's INDEX %s is no time"), words[2].c_str());
                 return CUE_DAMAGED;
             }
             if (words[1] == "01" || words[1] == "1") {
@@ -97,7 +99,7 @@ CueVerdict parse_cue_sheet(std::string_view text, CueTrack* track, std::string* 
     }
     if (!saw_file || !saw_track) return CUE_NOT_CUE;
     if (!found) {
-        *why = "the cue sheet names no MODE1 data track";
+        *why = tr("the cue sheet names no MODE1 data track");
         return CUE_DAMAGED;
     }
     return CUE_FOUND;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/disk_image/fat_boot_sector.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 #include <array>
 
@@ -45,43 +47,44 @@ FatVerdict lay_out(const Parameters& p, uint64_t image_bytes, FatLayout* out, st
     const uint64_t root_sectors = (uint64_t{p.root_entries} * 32 + bps - 1) / bps;
     const uint64_t meta = p.reserved + uint64_t{p.fats} * p.fat_sectors + root_sectors;
     if (meta >= p.total) {
-        *why = "the boot sector leaves no room for data";
+        *why = tr("the boot sector leaves no room for data");
         return FAT_DAMAGED;
     }
     const uint64_t clusters = (p.total - meta) / p.sectors_per_cluster;
     if (clusters == 0) {
-        *why = "the boot sector leaves no room for data";
+        *why = tr("the boot sector leaves no room for data");
         return FAT_DAMAGED;
     }
     // As Linux and mtools tell them: FAT32 by its fields, FAT12 from FAT16 by
     // the count of clusters.
     out->bits = p.fat32_fields ? 32 : clusters < 4085 ? 12 : 16;
     if (out->bits == 32 && clusters > 0x0FFFFFF5) {
-        *why = "a broken boot sector (more clusters than FAT32 can number)";
+        *why = tr("a broken boot sector (more clusters than FAT32 can number)");
         return FAT_DAMAGED;
     }
     if (out->bits == 16 && clusters >= 65525) {
-        *why = "a broken boot sector (more clusters than FAT16 can number)";
+        *why = tr("a broken boot sector (more clusters than FAT16 can number)");
         return FAT_DAMAGED;
     }
     if (out->bits != 32 && p.root_entries == 0) {
-        *why = "a broken boot sector (no root directory)";
+        *why = tr("a broken boot sector (no root directory)");
         return FAT_DAMAGED;
     }
     const uint64_t entries = clusters + 2;
     const uint64_t needed = out->bits == 12 ? (entries * 3 + 1) / 2 : entries * (out->bits / 8);
     if (uint64_t{p.fat_sectors} * bps < needed) {
-        *why = "the FAT is too small for the volume";
+        *why = tr("the FAT is too small for the volume");
         return FAT_DAMAGED;
     }
     out->volume_bytes = uint64_t{p.total} * bps;
     if (out->volume_bytes > image_bytes) {
-        *why = "truncated: the volume is " + std::to_string(out->volume_bytes) + " bytes, the image " +
-               std::to_string(image_bytes);
+        *why = formatted(tr("truncated: the volume is %llu bytes, the image %llu"),
+                         static_cast<unsigned long long>(out->volume_bytes),
+                         static_cast<unsigned long long>(image_bytes));
         return FAT_DAMAGED;
     }
     if (out->bits == 32 && (p.root_cluster < 2 || p.root_cluster >= entries)) {
-        *why = "the root directory lies outside the volume";
+        *why = tr("the root directory lies outside the volume");
         return FAT_DAMAGED;
     }
     out->bytes_per_sector = p.bytes_per_sector;
@@ -155,13 +158,13 @@ FatVerdict find_fat_volume(const ByteSource& source, FatLayout* layout, ByteSour
             const uint64_t count = u32(boot, entry + 12);
             if (first == 0 || count == 0) continue;
             if ((first + count) * BOOT_BYTES > source.size) {
-                *why = "truncated: the FAT partition ends past the end of the image";
+                *why = tr("truncated: the FAT partition ends past the end of the image");
                 return FAT_DAMAGED;
             }
             const ByteSource partition = source_window(source, first * BOOT_BYTES, count * BOOT_BYTES);
             std::array<uint8_t, BOOT_BYTES> inner{};
             if (!source_read(partition, 0, inner) || !read_parameters(inner, &p)) {
-                *why = "the FAT partition's boot sector is broken";
+                *why = tr("the FAT partition's boot sector is broken");
                 return FAT_DAMAGED;
             }
             const FatVerdict verdict = lay_out(p, partition.size, layout, why);
@@ -177,7 +180,7 @@ FatVerdict find_fat_volume(const ByteSource& source, FatLayout* layout, ByteSour
         return verdict == FAT_FOUND ? found(source, 0, layout, volume) : verdict;
     }
     if (jump_instruction(boot) && boot_signature(boot)) {
-        *why = "a broken boot sector (no valid parameter block)";
+        *why = tr("a broken boot sector (no valid parameter block)");
         return FAT_DAMAGED;
     }
     return FAT_NOT_FAT;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/disk_image/fat_volume.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 #include <algorithm>
 
@@ -71,18 +73,21 @@ bool follow(Walk* w, uint32_t first, const std::string& name, std::vector<uint32
     chain->clear();
     uint32_t cluster = first;
     for (;;) {
-        if (!in_volume(f, cluster)) return fail(w, "the cluster chain of " + name + " leaves the volume");
+        if (!in_volume(f, cluster))
+            return fail(w, formatted(tr("the cluster chain of %s leaves the volume"), name.c_str()));
         uint8_t& bits = w->used[cluster / 8];
         const uint8_t bit = static_cast<uint8_t>(1u << (cluster % 8));
-        if ((bits & bit) != 0) return fail(w, "the cluster chain of " + name + " loops or crosses another chain");
+        if ((bits & bit) != 0)
+            return fail(w, formatted(tr("the cluster chain of %s loops or crosses another chain"), name.c_str()));
         bits |= bit;
         chain->push_back(cluster);
         uint32_t next = 0;
-        if (!fat_entry(*w->volume, cluster, &next)) return fail(w, "the FAT cannot be read");
+        if (!fat_entry(*w->volume, cluster, &next)) return fail(w, tr("the FAT cannot be read"));
         if (next >= end_of_chain(f.bits)) return true;
         if (next == end_of_chain(f.bits) - 1)
-            return fail(w, "the cluster chain of " + name + " holds a bad cluster");
-        if (next < 2) return fail(w, "the cluster chain of " + name + " runs into a free cluster");
+            return fail(w, formatted(tr("the cluster chain of %s holds a bad cluster"), name.c_str()));
+        if (next < 2)
+            return fail(w, formatted(tr("the cluster chain of %s runs into a free cluster"), name.c_str()));
         cluster = next;
     }
 }
@@ -131,7 +136,9 @@ bool read_entries(Walk* w, uint32_t node, const std::string& path, std::span<con
         if (name == "." || name == "..") continue;
         const std::string child_path = path.empty() ? name : path + "/" + name;
         if (!valid_name(name))
-            return fail(w, "a directory entry in " + (path.empty() ? "the root" : path) + " has a broken name");
+            return fail(w, path.empty()
+                               ? std::string(tr("a directory entry in the root has a broken name"))
+                               : formatted(tr("a directory entry in %s has a broken name"), path.c_str()));
         ImageNode child;
         child.name = name;
         child.directory = (attributes & ATTR_DIRECTORY) != 0;
@@ -144,7 +151,8 @@ bool read_entries(Walk* w, uint32_t node, const std::string& path, std::span<con
         v.nodes.push_back(std::move(child));
         v.nodes[node].children.push_back(index);
         if (v.nodes[index].directory) {
-            if (depth + 1 > DEEPEST_FOLDER) return fail(w, child_path + " lies deeper than 32 folders");
+            if (depth + 1 > DEEPEST_FOLDER)
+                return fail(w, formatted(tr("%s lies deeper than 32 folders"), child_path.c_str()));
             if (!read_directory(w, index, child_path, depth + 1)) return false;
             continue;
         }
@@ -154,7 +162,7 @@ bool read_entries(Walk* w, uint32_t node, const std::string& path, std::span<con
         std::vector<uint32_t> chain;
         if (!follow(w, first, child_path, &chain)) return false;
         if (uint64_t{chain.size()} * v.fat.cluster_bytes < size)
-            return fail(w, "the cluster chain of " + child_path + " is shorter than the file");
+            return fail(w, formatted(tr("the cluster chain of %s is shorter than the file"), child_path.c_str()));
     }
     return true;
 }
@@ -166,18 +174,19 @@ bool read_directory(Walk* w, uint32_t node, const std::string& path, uint32_t de
     std::vector<uint8_t> bytes;
     if (fixed_root) {
         bytes.resize(size_t{f.root_entries} * ENTRY_BYTES);
-        if (!source_read(v.source, f.root_offset, bytes)) return fail(w, "the root directory cannot be read");
+        if (!source_read(v.source, f.root_offset, bytes)) return fail(w, tr("the root directory cannot be read"));
         bool ended = false;
         return read_entries(w, node, path, bytes, depth, &ended);
     }
     const uint32_t first = node == ROOT_NODE ? f.root_cluster : v.nodes[node].first_cluster;
-    const std::string name = path.empty() ? "the root directory" : path;
-    if (first == 0) return fail(w, name + " has no clusters");
+    const std::string name = path.empty() ? tr("the root directory") : path;
+    if (first == 0) return fail(w, formatted(tr("%s has no clusters"), name.c_str()));
     std::vector<uint32_t> chain;
     if (!follow(w, first, name, &chain)) return false;
     bytes.resize(f.cluster_bytes);
     for (const uint32_t cluster : chain) {
-        if (!source_read(v.source, cluster_offset(f, cluster), bytes)) return fail(w, name + " cannot be read");
+        if (!source_read(v.source, cluster_offset(f, cluster), bytes))
+            return fail(w, formatted(tr("%s cannot be read"), name.c_str()));
         bool ended = false;
         if (!read_entries(w, node, path, bytes, depth, &ended)) return false;
         if (ended) break;
@@ -234,7 +243,7 @@ const VolumeReader FAT_READER = {open_stream, read_stream, close_stream};
 
 bool open_fat_volume(const ByteSource& source, const FatLayout& layout, ImageVolume* volume, std::string* why) {
     volume->reader = &FAT_READER;
-    volume->kind = "FAT" + std::to_string(layout.bits) + " image";
+    volume->kind = formatted(tr("FAT%u image"), unsigned{layout.bits});
     volume->source = source;
     volume->fat = layout;
     volume->fat_cache.clear();

@@ -14,6 +14,8 @@
 #include "host/disk_image/fat_boot_sector.h"
 #include "host/disk_image/fat_volume.h"
 #include "host/files/paths.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -43,15 +45,15 @@ bool open_archive(const ByteSource& source, ImageVolume* volume, std::string* wh
     const std::string inner = volume->nodes[images[0]].name;
     std::vector<uint8_t> bytes;
     if (!read_archive_file(*volume, images[0], &bytes)) {
-        *why = "damaged: " + inner + " cannot be read from the " + outer;
+        *why = formatted(tr("damaged: %s cannot be read from the %s"), inner.c_str(), outer.c_str());
         return false;
     }
     FatVerdict verdict = FAT_NOT_FAT;
     if (!open_fat(memory_source(std::move(bytes)), volume, why, &verdict)) {
-        *why = inner + " in the " + outer + ": " + *why;
+        *why = formatted(tr("%s in the %s: %s"), inner.c_str(), outer.c_str(), why->c_str());
         return false;
     }
-    volume->kind += " (" + inner + " in the " + outer + ")";
+    volume->kind += formatted(tr(" (%s in the %s)"), inner.c_str(), outer.c_str());
     return true;
 }
 
@@ -82,14 +84,15 @@ bool open_cue_track(const CueTrack& track, const std::string& cue_path, ByteSour
     *bin_fd = found.empty() ? -1 : open(bin.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     uint64_t size = 0;
     if (*bin_fd < 0 || !regular_file_size(*bin_fd, &size)) {
-        *why = "the cue sheet names " + track.file + ", which " +
-               (found.empty() || errno == ENOENT ? "is missing" : "cannot be read");
+        *why = formatted(found.empty() || errno == ENOENT ? tr("the cue sheet names %s, which is missing")
+                                                          : tr("the cue sheet names %s, which cannot be read"),
+                         track.file.c_str());
         return false;
     }
     const uint64_t sector_bytes = track.raw ? RAW_SECTOR_BYTES : USER_SECTOR_BYTES;
     const uint64_t start = track.start_sector * sector_bytes;
     if (start >= size) {
-        *why = "truncated: " + bin + " ends before its track starts";
+        *why = formatted(tr("truncated: %s ends before its track starts"), bin.c_str());
         return false;
     }
     const uint64_t sectors = (size - start) / sector_bytes;
@@ -126,7 +129,7 @@ bool open_image(int fd, const std::string& path, ImageVolume* volume, int* bin_f
     *bin_fd = -1;
     uint64_t size = 0;
     if (!regular_file_size(fd, &size)) {
-        *why = "not a regular file";
+        *why = tr("not a regular file");
         return false;
     }
     ByteSource source = file_source(fd, size);
@@ -145,8 +148,8 @@ bool open_image(int fd, const std::string& path, ImageVolume* volume, int* bin_f
     FatVerdict verdict = FAT_NOT_FAT;
     if (open_fat(source, volume, why, &verdict)) return true;
     if (verdict == FAT_NOT_FAT)
-        *why = source.size == 0 ? "an empty file, no disk image"
-                                : "not a disk image or archive (no FAT boot sector, ISO 9660 volume, zip "
-                                  "archive or cue sheet)";
+        *why = source.size == 0 ? tr("an empty file, no disk image")
+                                : tr("not a disk image or archive (no FAT boot sector, ISO 9660 volume, zip "
+                                     "archive or cue sheet)");
     return false;
 }

@@ -14,6 +14,8 @@
 #include "host/files/dosbox_mounts.h"
 #include "host/files/program_name.h"
 #include "host/files/absolute_path.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -60,11 +62,11 @@ bool read_conf(const std::string& path, std::string* text, std::string* why) {
     bool ok = fstat(fd, &st) == 0;
     if (!ok) *why = std::strerror(errno);
     if (ok && !S_ISREG(st.st_mode)) {
-        *why = "not a regular file";
+        *why = tr("not a regular file");
         ok = false;
     }
     if (ok && static_cast<uint64_t>(st.st_size) > DOSBOX_CONF_MAX_BYTES) {
-        *why = "larger than 1 MiB";
+        *why = tr("larger than 1 MiB");
         ok = false;
     }
     text->clear();
@@ -80,7 +82,7 @@ bool read_conf(const std::string& path, std::string* text, std::string* why) {
         }
         text->append(block, static_cast<size_t>(got));
         if (text->size() > DOSBOX_CONF_MAX_BYTES) {  // it grew while it was read
-            *why = "larger than 1 MiB";
+            *why = tr("larger than 1 MiB");
             ok = false;
         }
     }
@@ -143,7 +145,7 @@ DosboxDrives dosbox_drives(const std::vector<std::string>& files, const std::str
             if (is_directory(directory)) {
                 drives[drive] = DosboxDrive{directory, file, m.line};
             } else {
-                std::fprintf(stderr, "%s: %s, line %u: drive %c: is no directory (%s), passed by\n",
+                std::fprintf(stderr, tr("%s: %s, line %u: drive %c: is no directory (%s), passed by\n"),
                              program_name(), file.c_str(), m.line, m.letter, directory.c_str());
             }
         }

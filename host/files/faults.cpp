@@ -11,6 +11,8 @@
 
 #include "host/files/program_name.h"
 #include "host/files/setting_text.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -142,8 +144,8 @@ bool load_fault_plan(const char* text, std::string* refused) {
         FaultRule rule;
         if (!parse_rule(part, &rule)) {
             plan.clear();
-            *refused = std::string(program_name()) + ": KEST_FAULTS=" + printable(text) + ": malformed rule \"" +
-                       printable(part) + "\"";
+            *refused = setting_refusal("KEST_FAULTS", text,
+                                       formatted(tr("malformed rule \"%s\""), printable(part).c_str()));
             return false;
         }
         plan.push_back(rule);

@@ -21,6 +21,8 @@
 #include "host/files/image_calls.h"
 #include "host/files/operation_log.h"
 #include "host/files/paths.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -51,10 +53,10 @@ namespace {
 
 const char* kind_of(mode_t mode) {
     if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "no regular file";
+    if (S_ISCHR(mode)) return tr("a character device");
+    if (S_ISBLK(mode)) return tr("a block device");
+    if (S_ISSOCK(mode)) return tr("a socket");
+    return tr("no regular file");
 }
 
 // A call that met a link leading out of its root says so.
@@ -139,8 +141,10 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
                              !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode);
         if (there >= 0) close(there);
         if (!special || error == 0) return status;
-        std::fprintf(stderr, "%s: %s is %s, not a regular file: it is not %s\n", program_name(), host.path.c_str(),
-                     kind_of(info.st_mode), create ? "written" : "read");
+        std::fprintf(stderr,
+                     create ? tr("%s: %s is %s, not a regular file: it is not written\n")
+                            : tr("%s: %s is %s, not a regular file: it is not read\n"),
+                     program_name(), host.path.c_str(), kind_of(info.st_mode));
         return host_failure(EINVAL, ACCESS_OTHER, host.drive);
     }
     struct stat info;
@@ -150,8 +154,10 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
     }
     if (!S_ISREG(info.st_mode)) {
         close(fd);
-        std::fprintf(stderr, "%s: %s is %s, not a regular file: it is not %s\n", program_name(), host.path.c_str(),
-                     kind_of(info.st_mode), create ? "written" : "read");
+        std::fprintf(stderr,
+                     create ? tr("%s: %s is %s, not a regular file: it is not written\n")
+                            : tr("%s: %s is %s, not a regular file: it is not read\n"),
+                     program_name(), host.path.c_str(), kind_of(info.st_mode));
         return host_failure(EINVAL, ACCESS_OTHER, host.drive);
     }
     if (mode == OPEN_CREATE && info.st_size != 0 && ftruncate(fd, 0) != 0) {

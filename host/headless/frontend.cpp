@@ -10,6 +10,7 @@
 #include "host/headless/script.h"
 #include "host/key_buffer.h"
 #include "input/platform_input.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -32,8 +33,9 @@ Headless headless;
     if (headless.script_given)
         std::fprintf(stderr, "input script exhausted at line %u\n", script_exhaustion_line());
     else
-        std::fprintf(stderr,
-                     "kest-install: the headless host has no input script (KEST_SCRIPT) to answer its screens\n");
+        std::fprintf(
+            stderr,
+            tr("kest-install: the headless host has no input script (KEST_SCRIPT) to answer its screens\n"));
     std::fflush(stderr);
     _exit(3);
 }
@@ -101,4 +103,5 @@ const Frontend HEADLESS_FRONTEND = {
     .video_mode_changed = video_mode_changed,
     .exit_status = installer_exit_status,
     .alert = alert,
+    .choose = nobody_chooses,
 };

@@ -13,6 +13,8 @@
 #include "host/key_buffer.h"
 #include "host/mouse_driver.h"
 #include "input/mouse.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -97,7 +99,7 @@ bool script_load(const char* path, std::string& error) {
     script_reset();
     std::string text;
     if (!read_whole_file(path, text)) {
-        error = "cannot read the file";
+        error = tr("cannot read the file");
         return false;
     }
     char cwd[PATH_MAX];

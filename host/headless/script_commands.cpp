@@ -9,6 +9,8 @@
 #include "state/installer_state.h"
 #include "host/headless/us_keyboard.h"
 #include "input/mouse.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ struct Parser {
     }
 
     bool key(const std::vector<std::string_view>& w) {
-        if (w.size() < 2 || w.size() > 3) return fail("'key' takes a key name and an optional character code");
+        if (w.size() < 2 || w.size() > 3) return fail(tr("'key' takes a key name and an optional character code"));
         int32_t scan;
         uint8_t character = 0;
         if (const UsKey* k = us_key_by_name(w[1])) {
@@ -86,13 +88,15 @@ struct Parser {
             character = k->plain;
         } else {
             const std::optional<int64_t> n = parse_number(w[1], true);
-            if (!n || *n < 0 || *n > 255) return fail("unknown key '" + std::string(w[1]) + "'");
+            if (!n || *n < 0 || *n > 255)
+                return fail(formatted(tr("unknown key '%s'"), std::string(w[1]).c_str()));
             scan = static_cast<int32_t>(*n);
             if (const UsKey* named = us_key_by_scan(static_cast<uint8_t>(scan))) character = named->plain;
         }
         if (w.size() == 3) {
             const std::optional<int64_t> c = parse_number(w[2], false);
-            if (!c || *c < 0 || *c > 255) return fail("bad character code '" + std::string(w[2]) + "'");
+            if (!c || *c < 0 || *c > 255)
+                return fail(formatted(tr("bad character code '%s'"), std::string(w[2]).c_str()));
             character = static_cast<uint8_t>(*c);
         }
         out.push_back({ScriptOp::KEY, line, scan, character, {}});
@@ -105,7 +109,7 @@ struct Parser {
             if (k == nullptr) {
                 char code[8];
                 std::snprintf(code, sizeof code, "0x%02X", static_cast<uint8_t>(c));
-                return fail(std::string("no US key types the character ") + code);
+                return fail(formatted(tr("no US key types the character %s"), code));
             }
             out.push_back({ScriptOp::KEY, line, k->scan, static_cast<uint8_t>(c), {}});
         }
@@ -115,7 +119,7 @@ struct Parser {
     bool mouse(const std::vector<std::string_view>& w) {
         if (!need_words(w, 3)) return false;
         const std::optional<int64_t> x = parse_number(w[1], false), y = parse_number(w[2], false);
-        if (!x || !y) return fail("'mouse' takes two whole numbers");
+        if (!x || !y) return fail(tr("'mouse' takes two whole numbers"));
         const int32_t cx = static_cast<int32_t>(std::clamp<int64_t>(*x, 0, MOUSE_MAX_X));
         const int32_t cy = static_cast<int32_t>(std::clamp<int64_t>(*y, 0, MOUSE_MAX_Y));
         out.push_back({ScriptOp::MOUSE, line, cx, cy, {}});
@@ -128,7 +132,7 @@ struct Parser {
         if (name == "key") return key(w);
         if (name == "type") {
             const size_t at = text.find_first_of(" \t");
-            if (at == std::string_view::npos || at + 1 >= text.size()) return fail("'type' needs text");
+            if (at == std::string_view::npos || at + 1 >= text.size()) return fail(tr("'type' needs text"));
             return type(text.substr(at + 1));
         }
         if (name == "mouse") return mouse(w);
@@ -147,24 +151,24 @@ struct Parser {
         if (name == "wait") {
             if (!need_words(w, 2)) return false;
             const std::optional<int64_t> n = parse_number(w[1], false);
-            if (!n || *n < 0) return fail("'wait' takes a number of frames");
+            if (!n || *n < 0) return fail(tr("'wait' takes a number of frames"));
             out.push_back({ScriptOp::WAIT, line, static_cast<int32_t>(*n), 0, {}});
             return true;
         }
         if (name == "until") {
             if (!need_words(w, 2)) return false;
             const uint8_t state = state_from_name(std::string(w[1]).c_str());
-            if (state == 0) return fail("unknown state '" + std::string(w[1]) + "'");
+            if (state == 0) return fail(formatted(tr("unknown state '%s'"), std::string(w[1]).c_str()));
             out.push_back({ScriptOp::UNTIL, line, state, 0, {}});
             return true;
         }
         if (name == "snap" || name == "dump") {
             const std::string_view file = trim(text.substr(name.size()));
-            if (file.empty()) return fail("'" + std::string(name) + "' needs a file name");
+            if (file.empty()) return fail(formatted(tr("'%s' needs a file name"), std::string(name).c_str()));
             out.push_back({name == "snap" ? ScriptOp::SNAP : ScriptOp::DUMP, line, 0, 0, output_path(file)});
             return true;
         }
-        return fail("unknown command '" + std::string(name) + "'");
+        return fail(formatted(tr("unknown command '%s'"), std::string(name).c_str()));
     }
 };
 

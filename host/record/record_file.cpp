@@ -7,6 +7,8 @@
 
 #include "files/dos_path.h"
 #include "host/files/paths.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ bool parse_sum_line(const std::string& line, Record* out, std::string* problem) 
     const size_t size_end = line.find(' ', at);
     const size_t sum_end = size_end == std::string::npos ? std::string::npos : line.find(' ', size_end + 1);
     if (sum_end == std::string::npos) {
-        *problem = "does not give a size, a checksum and a name";
+        *problem = tr("does not give a size, a checksum and a name");
         return false;
     }
     const std::string size_text = line.substr(at, size_end - at);
@@ -46,11 +48,11 @@ bool parse_sum_line(const std::string& line, Record* out, std::string* problem) 
     bool digits = !size_text.empty() && size_text.size() <= 15 && (size_text == "0" || size_text[0] != '0');
     for (char c : size_text) digits = digits && c >= '0' && c <= '9';
     if (!digits || !is_sha256_text(sum.sha256)) {
-        *problem = "has a damaged size or checksum";
+        *problem = tr("has a damaged size or checksum");
         return false;
     }
     if (!out->added.contains(name)) {
-        *problem = "gives the sum of a destination not named before it";
+        *problem = tr("gives the sum of a destination not named before it");
         return false;
     }
     for (char c : size_text) sum.size = sum.size * 10 + static_cast<uint64_t>(c - '0');
@@ -82,7 +84,7 @@ bool record_can_hold(const std::string& text) {
 bool parse_record(std::span<const uint8_t> text, Record* out, std::string* problem) {
     *out = {};
     if (text.empty() || text.back() != '\n') {
-        *problem = "it does not end with a whole line";
+        *problem = tr("it does not end with a whole line");
         return false;
     }
     size_t at = 0;
@@ -94,17 +96,17 @@ bool parse_record(std::span<const uint8_t> text, Record* out, std::string* probl
                                text.begin() + static_cast<std::ptrdiff_t>(end));
         at = end + 1;
         ++number;
-        const std::string where = "line " + std::to_string(number);
+        const std::string where = formatted(tr("line %u"), unsigned{number});
         if (number == 1) {
             if (line != FIRST_LINE && line != FIRST_FORM) {
-                *problem = "it does not start with \"" + std::string(FIRST_LINE) + "\"";
+                *problem = formatted(tr("it does not start with \"%s\""), FIRST_LINE);
                 return false;
             }
             continue;
         }
         if (number == 2) {
             if (!line.starts_with("dir /") || !record_can_hold(line)) {
-                *problem = where + " does not name the install directory";
+                *problem = formatted(tr("%s does not name the install directory"), where.c_str());
                 return false;
             }
             out->dir = line.substr(4);
@@ -112,7 +114,7 @@ bool parse_record(std::span<const uint8_t> text, Record* out, std::string* probl
         }
         if (line.starts_with("installed ") || line.starts_with("saved ")) {
             if (!parse_sum_line(line, out, problem)) {
-                *problem = where + " " + *problem;
+                *problem = formatted(tr("%s %s"), where.c_str(), problem->c_str());
                 return false;
             }
             continue;
@@ -126,16 +128,19 @@ bool parse_record(std::span<const uint8_t> text, Record* out, std::string* probl
             added = false;
             name = line.substr(8);
         } else {
-            *problem = where + " is neither \"added\", \"existed\", \"installed\" nor \"saved\"";
+            *problem = formatted(tr("%s is neither \"added\", \"existed\", \"installed\" nor \"saved\""),
+                                 where.c_str());
             return false;
         }
         if (!record_can_hold(name) || !out->added.emplace(name, added).second) {
-            *problem = where + (record_can_hold(name) ? " names a destination twice" : " names no destination");
+            *problem = formatted(record_can_hold(name) ? tr("%s names a destination twice")
+                                                       : tr("%s names no destination"),
+                                 where.c_str());
             return false;
         }
     }
     if (number < 2) {
-        *problem = "it does not name the install directory";
+        *problem = tr("it does not name the install directory");
         return false;
     }
     return true;
@@ -149,7 +154,7 @@ bool record_directory(std::string* out, std::string* problem) {
     }
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] != '/') {
-        *problem = "neither XDG_STATE_HOME nor HOME names a directory";
+        *problem = tr("neither XDG_STATE_HOME nor HOME names a directory");
         return false;
     }
     *out = std::string(home) + "/.local/state/kest-install";

@@ -26,6 +26,7 @@
 #include "host/record/file_sum.h"
 #include "host/record/record_file.h"
 #include "host/record/record_keeper.h"
+#include "host/files/formatted.h"
 
 namespace {
 
@@ -49,14 +50,15 @@ void give_up(const std::string& why) {
     keeper.given_up = true;
     std::fprintf(
         stderr,
-        "kest-install: the record of added files is not kept (%s); kest-restore --remove-added will only list what it would remove\n",
+        tr("kest-install: the record of added files is not kept (%s); kest-restore --remove-added will only list "
+           "what it would remove\n"),
         why.c_str());
 }
 
 std::string special;  // what the record's path turned out to be, when no regular file
 
 std::string failed(const std::string& what) {
-    if (!special.empty()) return what + " is " + special + ", not a regular file";
+    if (!special.empty()) return formatted(tr("%s is %s, not a regular file"), what.c_str(), special.c_str());
     return what + ": " + std::strerror(errno);
 }
 
@@ -103,12 +105,14 @@ int open_record_file(int flags) {
     const int fd = open(keeper.file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     special.clear();
     if (fd < 0) {
-        if (errno == ELOOP) special = "a symbolic link";
+        if (errno == ELOOP) special = tr("a symbolic link");
         return -1;
     }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        special = S_ISFIFO(info.st_mode) ? "a FIFO" : S_ISDIR(info.st_mode) ? "a directory" : "a device or socket";
+        special = S_ISFIFO(info.st_mode)  ? tr("a FIFO")
+                  : S_ISDIR(info.st_mode) ? tr("a directory")
+                                          : tr("a device or socket");
         close(fd);
         errno = EINVAL;
         return -1;
@@ -173,11 +177,11 @@ bool open_record(const char* install_dir) {
     std::string directory;
     std::string problem;
     if (!install_dir_host_path(install_dir, &keeper.host_dir)) {
-        give_up(std::string("the install directory ") + install_dir + " cannot be found");
+        give_up(formatted(tr("the install directory %s cannot be found"), install_dir));
         return false;
     }
     if (!record_can_hold(keeper.host_dir)) {
-        give_up("the install directory's name holds control characters");
+        give_up(tr("the install directory's name holds control characters"));
         return false;
     }
     if (!record_directory(&directory, &problem)) {
@@ -219,11 +223,11 @@ bool open_record(const char* install_dir) {
     // A damaged record is left as it is: what it still says may matter to
     // the person who looks at it.
     if (!parse_record(text, &record, &problem)) {
-        give_up(keeper.file + " is damaged: " + problem);
+        give_up(formatted(tr("%s is damaged: %s"), keeper.file.c_str(), problem.c_str()));
         return false;
     }
     if (record.dir != keeper.host_dir) {
-        give_up(keeper.file + " is the record of " + record.dir);
+        give_up(formatted(tr("%s is the record of %s"), keeper.file.c_str(), record.dir.c_str()));
         return false;
     }
     for (const auto& [name, added] : record.added) {
@@ -251,7 +255,7 @@ void platform_note_run(const char* install_dir, std::span<const DestinationName>
         const std::string name = name_text;
         if (keeper.noted.contains(name)) continue;
         if (!record_can_hold(name)) {
-            give_up("a destination's name holds control characters");
+            give_up(tr("a destination's name holds control characters"));
             return;
         }
         std::string path;

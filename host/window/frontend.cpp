@@ -24,6 +24,8 @@
 #include "host/window/window.h"
 #include "input/platform_input.h"
 #include "screen/platform_display.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -192,13 +194,13 @@ bool display_named() {
 // which start-up adds where the window was asked for.
 FrontendStart start(std::string* refusal) {
     if (!display_named()) {
-        *refusal = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        *refusal = tr("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         return FRONTEND_UNAVAILABLE;
     }
     if (!read_sdl_settings(&settings, refusal)) return FRONTEND_REFUSED;
     const char* reason = nullptr;
     if (!sdl_video_start(&reason)) {
-        *refusal = std::string("no display to open a window on (") + reason + ")";
+        *refusal = formatted(tr("no display to open a window on (%s)"), reason);
         return FRONTEND_UNAVAILABLE;
     }
     game_pads_start();
@@ -209,6 +211,10 @@ FrontendStart start(std::string* refusal) {
 // Only where a display is named can a box be shown at all.
 void alert(const char* text) {
     if (display_named()) show_message_box(text);
+}
+
+int choose(const char* text, std::span<const std::string> buttons) {
+    return display_named() ? show_choice_box(text, buttons) : -1;
 }
 
 void stop() {
@@ -345,4 +351,5 @@ const Frontend WINDOW_FRONTEND = {
     .video_mode_changed = video_mode_changed,
     .exit_status = installer_exit_status,
     .alert = alert,
+    .choose = choose,
 };

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "host/files/setting_text.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 static bool is_set(const char* value) { return value != nullptr && value[0] != '\0'; }
 
@@ -30,7 +32,7 @@ bool parse_sdl_settings(const char* scale, const char* aspect, const char* fulls
     SdlSettings settings;
     if (is_set(scale) && !parse_scale(scale, &settings.scale)) {
         *refusal = setting_refusal("KEST_SCALE", scale,
-                                   "not a whole scale from 1 to " + std::to_string(SDL_MAX_SCALE));
+                                   formatted(tr("not a whole scale from 1 to %u"), unsigned{SDL_MAX_SCALE}));
         return false;
     }
     if (is_set(aspect) && !parse_switch(aspect, &settings.aspect)) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/window/wayland_probe.h"
+#include "host/files/translation.h"
 
 #include <wayland-client.h>
 
@@ -30,7 +31,7 @@ constexpr wl_registry_listener LISTENER = {global_added, global_removed};
 bool wayland_offers_window(const char** missing) {
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
-        *missing = "a compositor that answers";
+        *missing = tr_noop("a compositor that answers");
         return false;
     }
     Offered offered{};
@@ -43,7 +44,7 @@ bool wayland_offers_window(const char** missing) {
     }
     wl_display_disconnect(display);
     if (!answered) {
-        *missing = "a compositor that answers";
+        *missing = tr_noop("a compositor that answers");
         return false;
     }
     for (uint32_t i = 0; i < NEEDED_COUNT; ++i) {

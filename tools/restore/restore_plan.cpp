@@ -9,6 +9,7 @@
 
 #include "host/files/directories.h"
 #include "host/files/translation.h"
+#include "host/files/formatted.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::vector<std::string> source_files(const CopyLine& line, std::string* why, bo
     const Source source = split_source(line.source);
     std::string located;
     if (!host_locate(source.directory.c_str(), &located)) {
-        *why = line.source + " lies on a drive that does not exist";
+        *why = formatted(tr("%s lies on a drive that does not exist"), line.source.c_str());
         return {};
     }
     const HostKind kind = host_kind(located);
@@ -57,16 +58,17 @@ std::vector<std::string> source_files(const CopyLine& line, std::string* why, bo
         *several = true;
     }
     if (kind == HOST_UNREADABLE) {
-        *why = line.source + " cannot be read";
+        *why = formatted(tr("%s cannot be read"), line.source.c_str());
         return {};
     }
     if (kind != HOST_DIRECTORY) {
-        *why = line.source + (pattern.empty() ? " does not exist" : ": its directory does not exist");
+        *why = formatted(pattern.empty() ? tr("%s does not exist") : tr("%s: its directory does not exist"),
+                         line.source.c_str());
         return {};
     }
     std::vector<std::string> names;
     if (!host_list_directory(located, &names)) {
-        *why = line.source + ": its directory cannot be read";
+        *why = formatted(tr("%s: its directory cannot be read"), line.source.c_str());
         return {};
     }
     std::vector<std::string> files;
@@ -94,28 +96,31 @@ struct Planner {
         std::string located;
         if (!host_locate(text.c_str(), &located) || !host_canonical_parent(located, &to) ||
             host_kind(parent_of(to)) != HOST_DIRECTORY) {
-            fail(line.line, line.target + ": no such directory");
+            fail(line.line, formatted(tr("%s: no such directory"), line.target.c_str()));
             return "";
         }
         if (!lies_below(to, install_dir)) {
-            fail(line.line, line.target + " lies outside the game's directory " + install_dir);
+            fail(line.line, formatted(tr("%s lies outside the game's directory %s"), line.target.c_str(),
+                                      install_dir.c_str()));
             return "";
         }
         if (lies_below(to, back_kes) || to == back_kes) {
-            fail(line.line, line.target + " lies in the backup directory, which a restore leaves alone");
+            fail(line.line, formatted(tr("%s lies in the backup directory, which a restore leaves alone"),
+                                      line.target.c_str()));
             return "";
         }
         if (strcasecmp(to.c_str(), script.c_str()) == 0) {
-            fail(line.line, line.target + " is the restore script itself");
+            fail(line.line, formatted(tr("%s is the restore script itself"), line.target.c_str()));
             return "";
         }
         if (to == from) {
-            fail(line.line, shown_path(install_dir, from) + " cannot be copied onto itself");
+            fail(line.line,
+                 formatted(tr("%s cannot be copied onto itself"), shown_path(install_dir, from).c_str()));
             return "";
         }
         const HostKind kind = host_kind(to);
         if (kind == HOST_DIRECTORY || kind == HOST_OTHER) {
-            fail(line.line, shown_path(install_dir, to) + " is not a file");
+            fail(line.line, formatted(tr("%s is not a file"), shown_path(install_dir, to).c_str()));
             return "";
         }
         return to;
@@ -147,25 +152,29 @@ struct Planner {
             return;
         }
         if (files.empty()) {
-            plan.notes.push_back({line.line, line.source + " matches no file: nothing to copy"});
+            plan.notes.push_back({line.line,
+                                  formatted(tr("%s matches no file: nothing to copy"), line.source.c_str())});
             return;
         }
         std::string target;
         const bool located = host_locate(line.target.c_str(), &target);
         const bool into_directory = located && host_kind(target) == HOST_DIRECTORY;
         if (!into_directory && ends_with_separator(line.target)) {
-            fail(line.line, line.target + ": no such directory");
+            fail(line.line, formatted(tr("%s: no such directory"), line.target.c_str()));
             return;
         }
         if (!into_directory && several) {
-            fail(line.line, "copies several files onto the one file " + line.target +
-                                " (DOS would join them), which is not supported");
+            fail(line.line,
+                 formatted(tr("copies several files onto the one file %s (DOS would join them), which is not "
+                              "supported"),
+                           line.target.c_str()));
             return;
         }
         for (const std::string& file : files) {
             const std::string from = real_path(file);
             if (from.empty() || !lies_below(from, install_dir)) {
-                fail(line.line, file + " lies outside the game's directory " + install_dir);
+                fail(line.line,
+                     formatted(tr("%s lies outside the game's directory %s"), file.c_str(), install_dir.c_str()));
                 continue;
             }
             const std::string to = target_of(line, from, into_directory);

@@ -8,6 +8,8 @@
 
 #include "files/file_services.h"
 #include "host/files/directories.h"
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -18,11 +20,11 @@ std::string copy_into(FileHandle source, FileHandle temporary) {
     static uint8_t buffer[CHUNK];
     for (;;) {
         const int32_t got = read_file(source, buffer, CHUNK);
-        if (got < 0) return "the backup cannot be read";
+        if (got < 0) return tr("the backup cannot be read");
         if (got == 0) break;
         const int32_t put = write_file(temporary, buffer, static_cast<uint32_t>(got));
-        if (put < 0) return "the file cannot be written";
-        if (put != got) return "the disk is full";
+        if (put < 0) return tr("the file cannot be written");
+        if (put != got) return tr("the disk is full");
     }
     return "";
 }
@@ -50,20 +52,20 @@ std::string listed_name(const std::string& path) {
 bool replace_file(const std::string& to, const std::function<std::string(FileHandle)>& fill, std::string* why) {
     const std::string temporary = temporary_name(to);
     if (file_exists(temporary.c_str()) == 0 && delete_file(temporary.c_str()) != 0) {
-        *why = "a file left by an earlier restore, " + temporary + ", cannot be removed";
+        *why = formatted(tr("a file left by an earlier restore, %s, cannot be removed"), temporary.c_str());
         return false;
     }
     const FileHandle written = open_file(temporary.c_str(), OPEN_CREATE_NEW);
     if (written <= 0) {
-        *why = "the file cannot be written";
+        *why = tr("the file cannot be written");
         return false;
     }
     *why = fill(written);
-    if (why->empty() && flush_file(written) != 0) *why = "the file cannot be written";
+    if (why->empty() && flush_file(written) != 0) *why = tr("the file cannot be written");
     const bool closed = close_file(written) == 0;
-    if (why->empty() && !closed) *why = "the file cannot be written";
+    if (why->empty() && !closed) *why = tr("the file cannot be written");
     if (why->empty() && rename_file(temporary.c_str(), listed_name(to).c_str()) != 0)
-        *why = "the file cannot be replaced";
+        *why = tr("the file cannot be replaced");
     if (why->empty()) return true;
     delete_file(temporary.c_str());
     return false;
@@ -76,7 +78,7 @@ std::string temporary_name(const std::string& target) { return target + ".kest-r
 bool safe_copy(const std::string& from, const std::string& to, std::string* why) {
     const FileHandle source = open_file(from.c_str(), OPEN_EXISTING);
     if (source <= 0) {
-        *why = "the backup cannot be read";
+        *why = tr("the backup cannot be read");
         return false;
     }
     const bool done = replace_file(
@@ -90,8 +92,8 @@ bool safe_write(std::span<const uint8_t> bytes, const std::string& to, std::stri
         to,
         [&](FileHandle written) {
             const int32_t put = write_file(written, bytes.data(), static_cast<uint32_t>(bytes.size()));
-            if (put < 0) return std::string("the file cannot be written");
-            return put == static_cast<int32_t>(bytes.size()) ? std::string() : std::string("the disk is full");
+            if (put < 0) return std::string(tr("the file cannot be written"));
+            return put == static_cast<int32_t>(bytes.size()) ? std::string() : std::string(tr("the disk is full"));
         },
         why);
 }
