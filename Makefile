@@ -3,6 +3,7 @@
 BUILD   ?= build
 PACKAGES = cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            libpng-dev zlib1g-dev libsdl2-dev libwayland-dev xvfb xauth xdotool x11-apps imagemagick openbox \
+           zenity \
            weston libdecor-0-plugin-1-cairo \
            libdeflate-dev nettle-dev iso-codes linux-perf clang libclang-rt-14-dev clang-format clang-tidy
 # Disk images of the data disk: libarchive reads ISO 9660 and zip; the tests

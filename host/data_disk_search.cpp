@@ -23,6 +23,7 @@
 #include "host/files/setting_text.h"
 #include "host/files/formatted.h"
 #include "host/files/translation.h"
+#include "host/screens_opening.h"
 
 namespace {
 
@@ -81,6 +82,11 @@ std::string listed(const std::vector<std::string>& items, const char* last_joint
 
 // Why no data disk was taken, said when the start fails for the missing files.
 std::string missing_disk_line;
+std::string disk_place;
+
+// A box holds one button for each data disk found up to this, and a Cancel;
+// more would not fit on the screen, and the list and the setting are said instead.
+constexpr size_t MOST_DISK_BUTTONS = 6;
 
 bool holds_file(const std::string& dir, const char* name) {
     const std::string found = find_in_directory(dir, name);
@@ -123,13 +129,15 @@ std::string image_lack() {
 // directory, and the file layer finds the disk's files in the image.
 int enter_image(const std::string& file, const std::string& named, DiskNaming naming) {
     std::string why;
-    if (!mount_disk_image(absolute_host_path(file), &why)) return refuse_named(named, naming, why);
+    const std::string image = absolute_host_path(file);
+    if (!mount_disk_image(image, &why)) return refuse_named(named, naming, why);
     if (const std::string lack = image_lack(); !lack.empty()) {
         const std::string kind = mounted_volume()->kind;
         unmount_disk_image();
         return refuse_named(named, naming,
                             formatted(tr("no data disk in this %s (it holds %s)"), kind.c_str(), lack.c_str()));
     }
+    disk_place = image;
     return 0;
 }
 
@@ -169,6 +177,64 @@ std::vector<DosboxDrive> image_candidates(const std::vector<std::string>& direct
 std::string current_directory() {
     char buffer[PATH_MAX];
     return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
+}
+
+bool enter_directory(const std::string& dir) {
+    if (chdir(dir.c_str()) != 0) return false;
+    disk_place = current_directory();
+    return true;
+}
+
+// A button's label: the number and the last name of the place, cut short
+// (at a character's start) so that a row of them fits on a screen.
+std::string button_label(size_t number, const std::string& place) {
+    constexpr size_t MOST_NAME_BYTES = 24;
+    std::string name = place.substr(place.find_last_of('/') + 1);
+    if (name.size() > MOST_NAME_BYTES) {
+        size_t cut = MOST_NAME_BYTES;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name = name.substr(0, cut) + "\u2026";
+    }
+    return std::to_string(number) + ". " + name;
+}
+
+// The person without a terminal picks one of several data disks found: its
+// index, found.size() for Cancel, or -1 when no one was asked. The text
+// lists the places in full, the buttons name them short.
+int ask_for_disk(const std::vector<std::string>& found) {
+    if (found.size() > MOST_DISK_BUTTONS) return -1;
+    std::string text = formatted(tr("%zu data disks were found. Which one is to be installed?"), found.size());
+    std::vector<std::string> buttons;
+    buttons.reserve(found.size() + 1);
+    text += "\n";
+    for (size_t i = 0; i < found.size(); ++i) {
+        text += "\n" + std::to_string(i + 1) + ". " + home_shortened(found[i]);
+        buttons.push_back(button_label(i + 1, found[i]));
+    }
+    buttons.emplace_back(tr("Cancel"));
+    return host_ask(text, buttons);
+}
+
+constexpr int NOT_ASKED = -2;
+
+// Several data disks found (the images from first_image on): the one the
+// person picks is entered (0, or 2 after a line), or none (DISK_NOT_CHOSEN);
+// NOT_ASKED when no one could be asked.
+int enter_chosen_disk(const std::vector<std::string>& found, size_t first_image) {
+    const int picked = ask_for_disk(found);
+    if (picked < 0) return NOT_ASKED;
+    const auto index = static_cast<size_t>(picked);
+    if (index >= found.size()) {
+        std::fprintf(stderr, tr("%s: no data disk chosen\n"), program_name());
+        return DISK_NOT_CHOSEN;
+    }
+    if (index >= first_image) {
+        if (enter_image(found[index], found[index], DISK_SETTING) != 0) return 2;
+    } else if (!enter_directory(found[index])) {
+        return refuse_named(found[index], DISK_SETTING, std::strerror(errno));
+    }
+    std::fprintf(stderr, tr("%s: data disk chosen: %s\n"), program_name(), found[index].c_str());
+    return 0;
 }
 
 }  // namespace
@@ -241,17 +307,18 @@ int enter_named_data_disk(const std::string& path, DiskNaming naming) {
             formatted(tr("no data disk there (it holds %s): give the directory that holds data/ and "
                          "datadisk/"),
                       lack.c_str()));
-    if (chdir(dir.c_str()) != 0) return refuse_named(path, naming, std::strerror(errno));
+    if (!enter_directory(dir)) return refuse_named(path, naming, std::strerror(errno));
     return 0;
 }
 
 int host_enter_data_disk(const char* disk_argument) {
     missing_disk_line.clear();
+    disk_place.clear();
     if (disk_argument != nullptr) return enter_named_data_disk(disk_argument, DISK_ARGUMENT);
     if (const char* disk = std::getenv("KEST_DISK")) return enter_named_data_disk(disk, DISK_SETTING);
     const UnnamedDataDisk found = look_for_data_disk();
     switch (found.place) {
-    case DISK_HERE: return 0;
+    case DISK_HERE: disk_place = found.path; return 0;
     case DISK_IMAGE:
         if (enter_image(found.path, found.path, DISK_SETTING) != 0) return 2;
         std::fprintf(stderr,
@@ -260,7 +327,7 @@ int host_enter_data_disk(const char* disk_argument) {
                      to_choose());
         break;
     case DISK_MOUNTED:
-        if (chdir(found.path.c_str()) == 0)
+        if (enter_directory(found.path))
             std::fprintf(stderr, tr("%s: data disk found in %s (to choose another, %s)\n"), program_name(),
                          found.path.c_str(), to_choose());
         else
@@ -273,6 +340,8 @@ int host_enter_data_disk(const char* disk_argument) {
                                       program_name(), found.why.c_str(), to_choose());
         break;
     case DISK_SEVERAL:
+        if (const int chosen = enter_chosen_disk(found.places, found.first_image); chosen != NOT_ASKED)
+            return chosen;
         missing_disk_line = formatted(tr("%s: %s: to choose one, %s"), program_name(), found.why.c_str(),
                                       to_choose());
         break;
@@ -311,9 +380,13 @@ UnnamedDataDisk look_for_data_disk() {
         found.place = DISK_SEVERAL;
         found.why = formatted(tr("%zu data disks found (%s)"), places.size(),
                               listed(places, tr("%s and %s")).c_str());
+        found.first_image = places.size() - images.size();
+        found.places = places;
     }
     return found;
 }
+
+const std::string& data_disk_place() { return disk_place; }
 
 void host_explain_missing_data_disk() {
     if (!missing_disk_line.empty()) std::fprintf(stderr, "%s\n", missing_disk_line.c_str());

@@ -17,7 +17,14 @@ enum DiskNaming : unsigned char { DISK_ARGUMENT, DISK_SETTING };
 // stderr line says where). 0, or 2 after one line on stderr for a named disk
 // that is refused. When none or several places are found, the start goes on
 // where it is, to the console lines of the missing files.
+// Several found, and no terminal attached: a box asks which one, and the
+// one picked is entered; its Cancel answers DISK_NOT_CHOSEN, and the program
+// ends there.
 int host_enter_data_disk(const char* disk_argument);
+constexpr int DISK_NOT_CHOSEN = -1;
+// Where the data disk entered lies: its directory, or its image file; empty
+// before one is entered.
+const std::string& data_disk_place();
 // Where the data disk is when nothing names it: the current directory when
 // it is one, else the one place under the mount points or the one floppy
 // image that the DOSBox configuration mounts as A: or B: and that holds one.
@@ -27,7 +34,9 @@ struct UnnamedDataDisk {
     std::string path;         // the directory or the image file, for one found
     std::string config_file;  // the configuration and its line, for an image
     uint32_t config_line = 0;
-    std::string why;  // for none or several: what was looked at, or what was found
+    std::string why;                  // for none or several: what was looked at, or what was found
+    std::vector<std::string> places;  // for several: the directories, then the images
+    size_t first_image = 0;           // the first image among them
 };
 // Looks without entering: nothing changes but what was read.
 UnnamedDataDisk look_for_data_disk();

@@ -5,6 +5,7 @@
 // calls through it without asking which it is.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
 enum FrontendStart : uint8_t {
@@ -43,7 +44,14 @@ struct Frontend {
     // menu and sees no terminal: what ended it before its screens, or what
     // they must know before the screens open. Nothing where no one is there.
     void (*alert)(const char* text);
+    // Asks that person to pick one of the buttons (the first answers Enter,
+    // the last Escape and the box's close): the index picked, or -1 where
+    // no box can be shown.
+    int (*choose)(const char* text, std::span<const std::string> buttons);
 };
+
+// The choose of a frontend that has no one to ask.
+inline int nobody_chooses(const char*, std::span<const std::string>) { return -1; }
 
 // The frontend in use: headless until start-up chooses, and again after stop.
 extern const Frontend* frontend;

@@ -5,6 +5,7 @@
 
 #include "engine/entry_names.h"
 #include "engine/manifest.h"
+#include "host/files/drives.h"
 #include "host/install_place.h"
 #include "host/run_report.h"
 #include "state/installer_state.h"
@@ -84,6 +85,8 @@ const FinishedEntry* run_account_finished() { return account.finished ? &account
 
 bool run_account_loop_reached() { return account.loop_reached; }
 
+bool run_account_installation_began() { return account.check_passed; }
+
 std::vector<std::string> run_account_summary() {
     RunSummary run;
     run.complete = install_complete != 0;
@@ -92,6 +95,15 @@ std::vector<std::string> run_account_summary() {
     run.total = entries_in_run(current_language);
     run.install_dir = install_dir;
     run.host_dir = account.host_dir;
+    // A drive mapped to a folder chosen in this run is unknown to a later
+    // kest-restore, which reads restkes.bat's DOS paths: the ways back give it.
+    const char letter = static_cast<char>(install_dir[0] & ~0x20);
+    if (install_dir[1] == ':' && letter >= 'A' && letter <= 'Z') {
+        const auto drive = static_cast<int8_t>(letter - 'A');
+        if (drive_origin(drive) == FOLDER_CHOSEN_ORIGIN && drive_root(drive) != nullptr)
+            run.restore_settings = std::string("KEST_DRIVE_") + letter + "=" + shell_quoted(*drive_root(drive)) +
+                                   " ";
+    }
     run.backups_on = backup_enabled;
     const uint32_t originals_now = count_saved_originals(account.host_dir);
     run.originals_saved = originals_now > account.originals_before ? originals_now - account.originals_before : 0;

@@ -24,5 +24,7 @@ const std::string& run_account_report();
 const FinishedEntry* run_account_finished();
 // Whether the screens' loop ran at all.
 bool run_account_loop_reached();
+// Whether the original game was found and the installation began.
+bool run_account_installation_began();
 // The summary of the run so far.
 std::vector<std::string> run_account_summary();

@@ -10,11 +10,12 @@
 #include "state/installer_state.h"
 #include "engine/manifest.h"
 #include "host/files/program_name.h"
+#include "host/files/translation.h"
 #include "host/frontend.h"
 #include "host/report_cause.h"
+#include "host/run_account.h"
 #include "host/session.h"
 #include "host/files/formatted.h"
-#include "host/files/translation.h"
 
 namespace {
 
@@ -72,9 +73,24 @@ void run_ending_say() {
         std::fflush(stderr);
     }
     // Without a terminal, what stderr got of the host's causes goes into one
-    // box at the end.
-    const std::string boxed = report_causes() + (line.empty() ? "" : line + "\n");
-    if (!boxed.empty() && isatty(STDERR_FILENO) != 1) frontend->alert(boxed.substr(0, boxed.size() - 1).c_str());
+    // box at the end, and after an installation began, the summary too: what
+    // is where now, and the ways back. A run with nothing to report gets
+    // a box of information, not of an error.
+    if (isatty(STDERR_FILENO) == 1) return;
+    std::string boxed = report_causes() + (line.empty() ? "" : line + "\n");
+    const bool trouble = !boxed.empty();
+    if (run_account_installation_began()) {
+        if (trouble) boxed += "\n";
+        for (const std::string& summary : run_account_summary()) boxed += summary + "\n";
+    }
+    if (boxed.empty()) return;
+    boxed.pop_back();
+    if (trouble || install_complete == 0) {
+        frontend->alert(boxed.c_str());
+        return;
+    }
+    const std::string ok[] = {tr("OK")};
+    frontend->choose(boxed.c_str(), std::span<const std::string>(ok));
 }
 
 const char* run_ending_line() { return line.c_str(); }

@@ -63,6 +63,13 @@ std::string where(const RunSummary& run) {
     return shown + " (" + run.host_dir + ")";
 }
 
+// The line with the settings kest-restore needs put before its name.
+std::string with_settings(const RunSummary& run, std::string line) {
+    const size_t at = line.find("kest-restore");
+    if (!run.restore_settings.empty() && at != std::string::npos) line.insert(at, run.restore_settings);
+    return line;
+}
+
 }  // namespace
 
 std::string report_text(uint8_t state) {
@@ -95,8 +102,9 @@ std::vector<std::string> summary_lines(const RunSummary& run) {
     else lines.push_back(tr("installation not completed: nothing installed"));
     if (!run.check_passed) return lines;
 
-    const std::string remove_added = formatted(tr("to remove the data disk: kest-restore --remove-added %s"),
-                                               shell_quoted(shown_dir(run)).c_str());
+    const std::string remove_added =
+        with_settings(run, formatted(tr("to remove the data disk: kest-restore --remove-added %s"),
+                                     shell_quoted(shown_dir(run)).c_str()));
     if (!run.backups_on) {
         lines.push_back(tr("backups off (the N switch): no originals saved, no restore script"));
         lines.push_back(remove_added);
@@ -110,8 +118,9 @@ std::vector<std::string> summary_lines(const RunSummary& run) {
                            run.originals_kept);
     lines.push_back(saved);
     if (run.restore_script_present)
-        lines.push_back(formatted(tr("restore script %s; to put the originals back: kest-restore %s"),
-                                  inside(run, RESTORE_SCRIPT_NAME).c_str(), shell_quoted(shown_dir(run)).c_str()));
+        lines.push_back(with_settings(
+            run, formatted(tr("restore script %s; to put the originals back: kest-restore %s"),
+                           inside(run, RESTORE_SCRIPT_NAME).c_str(), shell_quoted(shown_dir(run)).c_str())));
     else lines.push_back(formatted(tr("no restore script could be written in %s"), shown_dir(run).c_str()));
     lines.push_back(remove_added);
     return lines;

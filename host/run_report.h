@@ -23,6 +23,9 @@ struct RunSummary {
     uint32_t originals_saved;  // by this run
     uint32_t originals_kept;   // in BACK_KES before this run
     bool restore_script_present;
+    // Before each kest-restore: the settings it needs that this run had
+    // without them ("KEST_DRIVE_C='/home/me/dos' " for a folder chosen in a box).
+    std::string restore_settings = {};
 };
 
 std::vector<std::string> summary_lines(const RunSummary& run);

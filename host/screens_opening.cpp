@@ -4,17 +4,21 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "state/installer_state.h"
 #include "files/platform_files.h"
 #include "host/frontend.h"
 #include "host/console_record.h"
+#include "host/files/drives.h"
 #include "host/files/formatted.h"
+#include "host/files/program_name.h"
 #include "host/files/translation.h"
+#include "host/folder_chooser.h"
 
 namespace {
 
-constexpr uint8_t DRIVE_C = 2;
+constexpr int8_t DRIVE_C = 2;
 
 struct ScreensOpening {
     std::string refusal;
@@ -34,6 +38,33 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \n") - first + 1);
 }
 
+const char* home() {
+    const char* value = std::getenv("HOME");
+    return value != nullptr && *value == '/' ? value : "/";
+}
+
+// No drive C:, and no terminal: the person may choose the folder that stands
+// for it with the desktop's chooser, or go on and type a host path on the
+// path screen. The folder chosen maps C: for this run.
+void ask_for_drive_c(const char* line) {
+    const std::string said = std::string(line) + "\n\n";
+    if (!folder_chooser_found()) {
+        alert((said + tr("On the path screen, the game's folder may also be typed as a host path "
+                         "(such as /home/me/dos/KEST)."))
+                  .c_str());
+        return;
+    }
+    const std::string buttons[] = {tr("Choose the folder of drive C:"), tr("Go on without")};
+    const std::string text = said + tr("Choose the folder that stands for drive C: (the one that holds the "
+                                       "game's folder, KEST), or go on and type the game's folder as a host "
+                                       "path on the path screen (such as /home/me/dos/KEST).");
+    if (host_ask(text, buttons) != 0) return;
+    std::string folder;
+    if (choose_folder(tr("The folder that stands for drive C:"), home(), &folder) != FOLDER_CHOSEN) return;
+    map_chosen_drive(DRIVE_C, folder);
+    std::fprintf(stderr, tr("%s: drive C: is %s (the folder chosen)\n"), program_name(), folder.c_str());
+}
+
 }  // namespace
 
 void before_screens_refuse(const std::string& line) { opening.refusal = line; }
@@ -51,12 +82,12 @@ void host_screens_opening() {
         std::fputs(tr("kest-install: backups are off (switch N): the game's replaced files are not saved "
                       "and no restkes.bat is written\n"),
                    stderr);
-    if (!platform_drive_mapped(DRIVE_C)) {
+    if (!platform_drive_mapped(static_cast<uint8_t>(DRIVE_C))) {
         const char* line =
             tr("kest-install: there is no drive C: set KEST_DRIVE_C to the directory that stands for it, "
                "or mount C in your DOSBox configuration");
         std::fprintf(stderr, "%s\n", line);
-        if (start_up_record_kept()) alert(line);
+        if (start_up_record_kept()) ask_for_drive_c(line);
     }
     start_up_record_end();
 }
@@ -72,6 +103,11 @@ int host_finish(int status) {
 }
 
 void host_alert(const std::string& text) { alert(text.c_str()); }
+
+int host_ask(const std::string& text, std::span<const std::string> buttons) {
+    if (opening.alerting == nullptr || isatty(STDERR_FILENO) == 1) return -1;
+    return opening.alerting->choose(text.c_str(), buttons);
+}
 
 void before_screens_alert_with(const Frontend* frontend) { opening.alerting = frontend; }
 

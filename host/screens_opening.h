@@ -2,6 +2,7 @@
 // What start-up says and checks at the moment the screens would open, and at
 // the end of a run that never reached them.
 #pragma once
+#include <span>
 #include <string>
 
 struct Frontend;
@@ -22,5 +23,9 @@ int host_finish(int status);
 // nothing is shown.
 // Puts a line in front of the person through the frontend's alert.
 void host_alert(const std::string& text);
+// Asks the person without a terminal to pick a button through the same
+// frontend: the index picked, or -1 when a terminal is attached (its user
+// has the settings) or no box can be shown.
+int host_ask(const std::string& text, std::span<const std::string> buttons);
 void before_screens_alert_with(const Frontend* frontend);
 void before_screens_reset();

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     InstallArguments arguments;
     int status = host_read_arguments(argc, argv, &arguments);
     if (status == 0) status = host_enter_data_disk(arguments.disk);
+    if (status == DISK_NOT_CHOSEN) return host_finish(0);  // the person said Cancel
     if (status == 0 && (arguments.verify || arguments.dry_run))
         return host_finish(check_without_installing(arguments));
     if (status == 0) status = host_start();

@@ -121,4 +121,5 @@ const Frontend BATCH_FRONTEND = {
     .video_mode_changed = video_mode_changed,
     .exit_status = exit_status,
     .alert = alert,
+    .choose = nobody_chooses,
 };

@@ -95,6 +95,12 @@ bool load_drives(std::string* refused) {
     return true;
 }
 
+void map_chosen_drive(int8_t drive, const std::string& directory) {
+    if (drive < 0 || drive >= DRIVE_COUNT) return;
+    roots[drive] = absolute_host_path(directory);
+    origins[drive] = FOLDER_CHOSEN_ORIGIN;
+}
+
 const std::string& drive_origin(int8_t drive) {
     static const std::string none;
     return drive < 0 || drive >= DRIVE_COUNT ? none : origins[drive];

@@ -11,6 +11,10 @@
 // (one stderr line for each letter it maps); false (with `refused` naming the
 // setting) for a value that is not an existing directory.
 bool load_drives(std::string* refused);
+// Maps the drive to a directory the person chose for this run (absolute,
+// existing); its origin is FOLDER_CHOSEN_ORIGIN.
+void map_chosen_drive(int8_t drive, const std::string& directory);
+constexpr const char* FOLDER_CHOSEN_ORIGIN = "the folder chosen";
 // The drive's host directory, absolute, or nullptr for a drive that does not exist.
 const std::string* drive_root(int8_t drive);
 // Where the drive's directory came from: "KEST_DRIVE_C", or the DOSBox

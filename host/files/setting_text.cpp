@@ -50,3 +50,13 @@ std::string home_expanded(std::string_view value) {
     }
     return out;
 }
+
+std::string home_shortened(std::string_view path) {
+    const char* home_value = std::getenv("HOME");
+    std::string_view home = home_value != nullptr ? home_value : "";
+    while (home.size() > 1 && home.back() == '/') home.remove_suffix(1);
+    if (home.empty() || home == "/" || !path.starts_with(home)) return std::string(path);
+    if (path.size() == home.size()) return "~";
+    if (path[home.size()] != '/') return std::string(path);
+    return "~" + std::string(path.substr(home.size()));
+}

@@ -20,3 +20,6 @@ std::string setting_refusal(std::string_view name, std::string_view value, std::
 // A leading "~/" (or "~" alone) as $HOME, as a shell and DOSBox's
 // configuration files read it; anything else, or no HOME, as it stands.
 std::string home_expanded(std::string_view value);
+// The other way round, for what a person reads: a path in $HOME with "~"
+// in its place; any other as it stands.
+std::string home_shortened(std::string_view path);

@@ -103,4 +103,5 @@ const Frontend HEADLESS_FRONTEND = {
     .video_mode_changed = video_mode_changed,
     .exit_status = installer_exit_status,
     .alert = alert,
+    .choose = nobody_chooses,
 };

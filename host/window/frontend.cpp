@@ -213,6 +213,10 @@ void alert(const char* text) {
     if (display_named()) show_message_box(text);
 }
 
+int choose(const char* text, std::span<const std::string> buttons) {
+    return display_named() ? show_choice_box(text, buttons) : -1;
+}
+
 void stop() {
     test_pad_stop();
     game_pads_stop();
@@ -347,4 +351,5 @@ const Frontend WINDOW_FRONTEND = {
     .video_mode_changed = video_mode_changed,
     .exit_status = installer_exit_status,
     .alert = alert,
+    .choose = choose,
 };

@@ -4,10 +4,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "host/found_places.h"
 #include "host/png_file.h"
 #include "host/window/wayland_probe.h"
 #include "host/files/translation.h"
@@ -105,6 +108,23 @@ static void window_size(const SdlSettings& settings, int32_t* w, int32_t* h) {
     *h = picture_base_height(settings.aspect) * scale;
 }
 
+namespace {
+
+// SDL's titles are UTF-8, but on X11 it converts them through the locale's
+// character set and sets none when that fails: the program itself keeps the
+// C locale, so the conversion runs in C.UTF-8, which knows every character.
+// After the renderer too, since a window SDL replaces for it starts afresh.
+void set_title(const std::string& title) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string before = current != nullptr ? current : "C";
+    const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    SDL_SetWindowTitle(window, title.c_str());
+    // Back to the locale it was, which was set once and is there to set again.
+    if (switched) (void)std::setlocale(LC_CTYPE, before.c_str());
+}
+
+}  // namespace
+
 bool sdl_window_open(const SdlSettings& settings) {
     if (window != nullptr) return true;
     window_settings = settings;
@@ -116,7 +136,9 @@ bool sdl_window_open(const SdlSettings& settings) {
     // window makes SDL replace the first one, which would flash on the desktop.
     const uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
                            (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window = SDL_CreateWindow(SDL_WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    // The title says what was found, for a person who sees no terminal.
+    const std::string title = std::string(SDL_WINDOW_TITLE) + " \u2014 " + found_places();
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window == nullptr) return false;
     // No vsync: presenting must never hold the installer up.
     renderer = SDL_CreateRenderer(window, -1, 0);
@@ -128,6 +150,7 @@ bool sdl_window_open(const SdlSettings& settings) {
         return false;
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    set_title(title);
     SDL_ShowWindow(window);
     // A keyboard's characters come as text input. Where the platform would
     // show a screen keyboard for it, that waits until the path field asks.

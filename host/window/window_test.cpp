@@ -41,7 +41,12 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Strings = std::vector<std::string>;
 
+// The start of the window's title, which then names the data disk and drive
+// C:, and the title of the message boxes.
 constexpr const char* WINDOW_TITLE = "KESTRAVOL Data Disk Installer";
+// The window is searched for by its class: xdotool's search by name reads
+// only a title in Latin-1, and the title holds a dash and the host's paths.
+constexpr const char* WINDOW_CLASS = "kest-install";
 constexpr int SCREEN_W = 1280;
 constexpr int SCREEN_H = 1024;
 
@@ -65,10 +70,12 @@ Strings child_env(const Strings& extra) {
         env.push_back(entry);
     }
     // No message box that waits for a click: the test seam keeps its text.
+    // "KEST_TEST_MESSAGE_BOX=" with no file: the real boxes.
     bool box_named = false;
     for (const std::string& e : extra) box_named = box_named || e.rfind("KEST_TEST_MESSAGE_BOX=", 0) == 0;
     if (!box_named) env.push_back("KEST_TEST_MESSAGE_BOX=/dev/null");
-    env.insert(env.end(), extra.begin(), extra.end());
+    for (const std::string& e : extra)
+        if (e != "KEST_TEST_MESSAGE_BOX=") env.push_back(e);
     return env;
 }
 
@@ -246,6 +253,9 @@ struct Ending {
     std::string err, box;
 };
 
+// What the box at the end of a run holds.
+enum EndBox : uint8_t { NO_BOX, CAUSE_AND_SUMMARY, SUMMARY };
+
 struct WindowPlace {
     int32_t x = 0, y = 0, w = 0, h = 0;
 };
@@ -301,6 +311,30 @@ protected:
         const int status = wait_exit(installer_, usage);
         installer_ = -1;
         return status;
+    }
+
+    // The installer started as the desktop entry starts it: in the home
+    // directory, HOME there, no terminal and no setting of its own but the
+    // data disks' roots, the trace and the box seam (base/box.txt, unless
+    // "KEST_TEST_MESSAGE_BOX=" asks for the real boxes); its errors go to
+    // base/err.
+    void start_from_menu(const fs::path& base, const fs::path& home, const fs::path& media,
+                         const Strings& extra = {}) {
+        trace_ = base / "trace.txt";
+        const int err_fd = open((base / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        Strings settings = {"HOME=" + home.string(), "KEST_MEDIA_ROOTS=" + media.string(),
+                            "KEST_TRACE=" + trace_.string(), no_leak_check()};
+        if (std::find(extra.begin(), extra.end(), "KEST_TEST_MESSAGE_BOX=") == extra.end())
+            settings.push_back("KEST_TEST_MESSAGE_BOX=" + (base / "box.txt").string());
+        settings.insert(settings.end(), extra.begin(), extra.end());
+        installer_ = spawn({KEST_INSTALL_BIN}, display_.env(settings), home.string(), -1, -1, err_fd);
+        close(err_fd);
+    }
+
+    std::string window_title(const std::string& id) const {
+        std::string title = display_.xdotool({"getwindowname", id});
+        if (!title.empty() && title.back() == '\n') title.pop_back();
+        return title;
     }
 
     // Runs the installer headless in a world with a script; answers its exit status.
@@ -439,7 +473,7 @@ protected:
     // The installer's window (or another that xdotool's search finds), once
     // it is shown; "" (with the reason in window_missing_) when none comes or
     // the installer ended.
-    std::string find_window(const Strings& search = {"--name", WINDOW_TITLE}) {
+    std::string find_window(const Strings& search = {"--class", WINDOW_CLASS}) {
         for (;;) {
             Strings args = {"search", "--onlyvisible"};
             args.insert(args.end(), search.begin(), search.end());
@@ -656,6 +690,13 @@ std::string headless_script() {
            "key BACKSPACE\ntype c:\\kest\nkey ENTER\nuntil STATE_FINISHED\nwait 1\nsnap end.png\nkey ESC\n";
 }
 
+// What a file holds; empty when it is missing.
+std::string file_text(const fs::path& path) {
+    std::stringstream all;
+    all << std::ifstream(path).rdbuf();
+    return all.str();
+}
+
 // Every file under a directory, by its path inside it, with its bytes.
 std::map<std::string, std::string> tree_of(const fs::path& dir) {
     std::map<std::string, std::string> files;
@@ -761,7 +802,7 @@ TEST_F(SdlWindow, FrenchInstallationOnNativeWaylandAtTwiceTheDensity) {
     display_.xdotool({"key", "Return"});
     ASSERT_NE(wait_trace("next STATE_FINISHED"), Clock::time_point{}) << trace_text();
     EXPECT_EQ(picture_mismatches("end", place, end), 0u) << "the French end screen";
-    EXPECT_EQ(display_.xdotool({"search", "--name", WINDOW_TITLE}), "") << "a window on X11, not on Wayland";
+    EXPECT_EQ(display_.xdotool({"search", "--class", WINDOW_CLASS}), "") << "a window on X11, not on Wayland";
 
     display_.xdotool({"key", "Escape"});
     ASSERT_EQ(finish_installer(), 0);
@@ -1033,58 +1074,58 @@ TEST_F(SdlWindow, EveryHostEndsWithTheStatusOfItsEnding) {
         std::vector<EndingStep> steps;
         int status;
         std::string line_start;  // of the last stderr line; empty: no line on an early end
-        bool boxed;              // the line in the message box, for no terminal is attached
+        EndBox box;              // what the box at the end holds, for no terminal is attached
     } cases[] = {
-        {"batch complete", {"KEST_HOST=batch"}, {}, 0, "", false},
-        {"batch failed", {"KEST_HOST=batch", "KEST_FAULTS=open:*GAME39.DAT:EACCES"}, {}, 1, "", false},
+        {"batch complete", {"KEST_HOST=batch"}, {}, 0, "", NO_BOX},
+        {"batch failed", {"KEST_HOST=batch", "KEST_FAULTS=open:*GAME39.DAT:EACCES"}, {}, 1, "", NO_BOX},
         {"batch SIGINT",
          {"KEST_HOST=batch"},
          {{" count 30 ", signal_with(SIGINT)}},
          130,
          "kest-install: interrupted by SIGINT: 3",
-         false},
+         NO_BOX},
         {"batch SIGTERM",
          {"KEST_HOST=batch"},
          {{" count 30 ", signal_with(SIGTERM)}},
          143,
          "kest-install: interrupted by SIGTERM: 3",
-         false},
+         NO_BOX},
         {"batch SIGHUP",
          {"KEST_HOST=batch"},
          {{" count 30 ", signal_with(SIGHUP)}},
          129,
          "kest-install: interrupted by SIGHUP: 3",
-         false},
+         NO_BOX},
         {"headless SIGINT at the disk prompt",
          {"KEST_HOST=headless", "KEST_FAULTS=" + disk_prompt, "KEST_SCRIPT=" + script_to_prompt},
          {{"next STATE_WAIT_RETRY", signal_with(SIGINT)}},
          130,
          "kest-install: interrupted by SIGINT: 14 of 69" + in_place,
-         false},
+         NO_BOX},
         {"window closed on the title screen",
          {"KEST_HOST=sdl"},
          {{"state STATE_CHOOSE_LANGUAGE", close}},
          0,
          "",
-         false},
+         NO_BOX},
         {"window closed at the disk prompt",
          {"KEST_HOST=sdl", "KEST_FAULTS=" + disk_prompt},
          then(to_window_prompt, {"next STATE_WAIT_RETRY", close}),
          1,
          "kest-install: the window was closed during the installation: 14 of 69" + in_place,
-         true},
+         CAUSE_AND_SUMMARY},
         {"window SIGTERM at the disk prompt",
          {"KEST_HOST=sdl", "KEST_FAULTS=" + disk_prompt},
          then(to_window_prompt, {"next STATE_WAIT_RETRY", signal_with(SIGTERM)}),
          143,
          "kest-install: interrupted by SIGTERM: 14 of 69" + in_place,
-         true},
+         CAUSE_AND_SUMMARY},
         {"window closed on the end screen",
          {"KEST_HOST=sdl"},
          then(to_window_prompt, {"next STATE_FINISHED", close}),
          0,
          "",
-         false},
+         SUMMARY},
     };
     for (const auto& c : cases) {
         const fs::path world = make_world(std::string(c.name).replace(std::string(c.name).find(' '), 1, "_"));
@@ -1110,16 +1151,35 @@ TEST_F(SdlWindow, EveryHostEndsWithTheStatusOfItsEnding) {
             EXPECT_NE(last_line.find(in_place), std::string::npos) << c.name << "\n" << e.err;
         }
         // The box holds what stderr got of the host's own lines: at the disk
-        // prompt, the failed file and its cause, then the ending.
-        if (c.boxed) {
+        // prompt, the failed file and its cause, then the ending; after them
+        // the summary with both ways back. A clean end shows the summary alone.
+        const std::string host_dir = (world / "c" / "KEST").string();
+        const std::string ways_back = "to remove the data disk: kest-restore --remove-added 'C:\\KEST'\n";
+        switch (c.box) {
+        case NO_BOX: EXPECT_EQ(e.box, "") << c.name; break;
+        case CAUSE_AND_SUMMARY:
             EXPECT_TRUE(e.box.starts_with("kest-install: " +
                                           (world / "c" / "KEST" / "DATA" / "GAME39.DAT").string() +
                                           ": No medium found\n"))
                 << c.name << "\n"
                 << e.box;
-            EXPECT_TRUE(e.box.ends_with("\n" + last_line + "--\n")) << c.name << "\n" << e.box;
-        } else {
-            EXPECT_EQ(e.box, "") << c.name;
+            EXPECT_NE(e.box.find("\n" + last_line +
+                                 "\ninstallation not completed: 14 of 69 entries installed in "
+                                 "C:\\KEST (" +
+                                 host_dir + ")\n"),
+                      std::string::npos)
+                << c.name << "\n"
+                << e.box;
+            EXPECT_TRUE(e.box.ends_with(ways_back + "--\n")) << c.name << "\n" << e.box;
+            break;
+        case SUMMARY:
+            EXPECT_EQ(e.box, "installation complete: 69 of 69 entries installed in C:\\KEST (" + host_dir +
+                                 ")\n8 originals saved in C:\\KEST\\BACK_KES\n"
+                                 "restore script C:\\KEST\\restkes.bat; to put the originals back: "
+                                 "kest-restore 'C:\\KEST'\n" +
+                                 ways_back + "[OK]\n> OK\n--\n")
+                << c.name;
+            break;
         }
     }
 }
@@ -1243,35 +1303,30 @@ TEST_F(SdlWindow, AClickShorterThanAStepIsSeen) {
 
 // Started as the desktop entry starts it: in the home directory, without a
 // terminal, the data disk on a mounted medium and drive C: in the user's
-// DOSBox configuration. Without that mount, a box says how to give drive C:,
-// and the screens open after it.
+// DOSBox configuration; the window's title says what was found. Without that
+// mount and without a folder chooser on the PATH, a box says how to give
+// drive C: and that a host path may be typed, and the screens open after it.
 TEST_F(SdlWindow, StartedFromADesktopMenuTheInstallerFindsItsWay) {
     for (const bool dosbox_mounts_c : {true, false}) {
         const fs::path base = root_ / (dosbox_mounts_c ? "with_c" : "without_c");
         const fs::path world = make_world((dosbox_mounts_c ? "with_c" : "without_c") + std::string("/world"));
-        const fs::path home = base / "home", media = base / "media", box = base / "box.txt", err = base / "err";
+        const fs::path home = base / "home", media = base / "media";
         fs::create_directories(media / "me");
         fs::rename(world / "disk", media / "me" / "KEST DATA DISK");
         fs::create_directories(home / ".config" / "dosbox");
+        fs::rename(world / "c", home / "dosgames");
         std::ofstream(home / ".config" / "dosbox" / "dosbox-staging.conf")
             << "[autoexec]\n"
-            << (dosbox_mounts_c ? "mount c \"" + (world / "c").string() + "\"\n" : "");
-        trace_ = base / "trace.txt";
-        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        installer_ = spawn({KEST_INSTALL_BIN},
-                           display_.env({"HOME=" + home.string(), "KEST_MEDIA_ROOTS=" + media.string(),
-                                         "KEST_TEST_MESSAGE_BOX=" + box.string(), "KEST_TRACE=" + trace_.string(),
-                                         no_leak_check()}),
-                           home.string(), -1, -1, err_fd);
-        close(err_fd);
+            << (dosbox_mounts_c ? "mount c \"~/dosgames\"\n" : "");
+        start_from_menu(base, home, media, {"PATH=" + (base / "no-chooser").string()});
         const std::string id = find_window();
-        ASSERT_FALSE(id.empty()) << window_missing_ << std::ifstream(err).rdbuf();
+        ASSERT_FALSE(id.empty()) << window_missing_ << file_text(base / "err");
         ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+        const std::string disk = "disk " + (media / "me" / "KEST DATA DISK").string();
+        EXPECT_EQ(window_title(id), std::string(WINDOW_TITLE) + " \u2014 " + disk +
+                                        (dosbox_mounts_c ? ", C: ~/dosgames" : ", no drive C:"));
         EXPECT_TRUE(close_window(id));
         EXPECT_EQ(finish_installer(), 0);
-        std::stringstream said, shown;
-        said << std::ifstream(err).rdbuf();
-        shown << std::ifstream(box).rdbuf();
         const std::string found = "kest-install: data disk found in " +
                                   (media / "me" / "KEST DATA DISK").string() +
                                   " (to choose another, give its directory as the argument or set "
@@ -1280,14 +1335,207 @@ TEST_F(SdlWindow, StartedFromADesktopMenuTheInstallerFindsItsWay) {
             "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that "
             "stands for it, or mount C in your DOSBox configuration";
         if (dosbox_mounts_c) {
-            EXPECT_EQ(said.str(), found + "kest-install: drive C: is " + (world / "c").string() + " (from " +
-                                      (home / ".config/dosbox/dosbox-staging.conf").string() + ", line 2)\n");
-            EXPECT_EQ(shown.str(), "");
+            EXPECT_EQ(file_text(base / "err"),
+                      found + "kest-install: drive C: is " + (home / "dosgames").string() + " (from " +
+                          (home / ".config/dosbox/dosbox-staging.conf").string() + ", line 2)\n");
+            EXPECT_EQ(file_text(base / "box.txt"), "");
         } else {
-            EXPECT_EQ(said.str(), found + no_c + "\n");
-            EXPECT_EQ(shown.str(), no_c + "\n--\n");
+            EXPECT_EQ(file_text(base / "err"), found + no_c + "\n");
+            EXPECT_EQ(file_text(base / "box.txt"),
+                      no_c +
+                          "\n\nOn the path screen, the game's folder may also be typed as a host path (such as "
+                          "/home/me/dos/KEST).\n--\n");
         }
     }
+}
+
+// Two data disks mounted, started from the menu: a box lists them with a
+// button each and a Cancel. The one picked is installed from (the other
+// lacks a file the installation needs, so a run from it cannot complete),
+// the title names it, and the end box gives the summary with both ways
+// back. Cancel ends the program before its screens, with nothing written.
+TEST_F(SdlWindow, TwoMountedDataDisksGiveABoxAndTheOnePickedIsInstalled) {
+    for (const std::string answer : {"2. DISK_TWO", "Cancel"}) {
+        const fs::path base = root_ / (answer == "Cancel" ? "cancel" : "picked");
+        const fs::path home = base / "home", media = base / "media";
+        const fs::path one = make_world(base.filename().string() + "/one");
+        const fs::path two = make_world(base.filename().string() + "/two");
+        fs::create_directories(media / "me");
+        fs::rename(one / "disk", media / "me" / "DISK_ONE");
+        fs::rename(two / "disk", media / "me" / "DISK_TWO");
+        const fs::path lacking = media / "me" / "DISK_ONE" / "datadisk";
+        fs::remove(fs::directory_iterator(lacking)->path());
+        fs::create_directories(home / ".config" / "dosbox");
+        std::ofstream(home / ".config" / "dosbox" / "dosbox-staging.conf")
+            << "[autoexec]\nmount c \"" << (two / "c").string() << "\"\n";
+        const std::map<std::string, std::string> before = tree_of(two / "c");
+        start_from_menu(base, home, media, {"KEST_TEST_MESSAGE_BOX_ANSWERS=" + answer});
+        const std::string listed = "2 data disks were found. Which one is to be installed?\n\n1. " +
+                                   (media / "me" / "DISK_ONE").string() + "\n2. " +
+                                   (media / "me" / "DISK_TWO").string() +
+                                   "\n[1. DISK_ONE]\n[2. DISK_TWO]\n[Cancel]\n> " + answer + "\n--\n";
+        if (answer == "Cancel") {
+            EXPECT_EQ(finish_installer(), 0);
+            EXPECT_EQ(file_text(base / "err"), "kest-install: no data disk chosen\n");
+            EXPECT_EQ(file_text(base / "box.txt"), listed);
+            EXPECT_TRUE(tree_of(two / "c") == before) << "a cancelled run wrote in the game";
+            continue;
+        }
+        const std::string id = find_window();
+        ASSERT_FALSE(id.empty()) << window_missing_ << file_text(base / "err");
+        ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+        ASSERT_EQ(window_title(id), std::string(WINDOW_TITLE) + " \u2014 disk " +
+                                        (media / "me" / "DISK_TWO").string() + ", C: " + (two / "c").string());
+        display_.xdotool({"key", "Return"});
+        ASSERT_NE(wait_trace("next STATE_PATH_ENTRY"), Clock::time_point{}) << trace_text();
+        display_.xdotool({"key", "Return"});
+        ASSERT_NE(wait_trace("next STATE_FINISHED"), Clock::time_point{}) << trace_text();
+        display_.xdotool({"key", "Escape"});
+        EXPECT_EQ(finish_installer(), 0);
+        EXPECT_NE(trace_text().find("end complete 1"), std::string::npos) << file_text(base / "err");
+        EXPECT_TRUE(file_text(base / "err")
+                        .starts_with("kest-install: data disk chosen: " + (media / "me" / "DISK_TWO").string() +
+                                     "\n"))
+            << file_text(base / "err");
+        const std::string host_dir = (two / "c" / "KEST").string();
+        EXPECT_EQ(file_text(base / "box.txt"),
+                  listed + "installation complete: 69 of 69 entries installed in C:\\KEST (" + host_dir +
+                      ")\n8 originals saved in C:\\KEST\\BACK_KES\nrestore script C:\\KEST\\restkes.bat; to put "
+                      "the originals back: kest-restore 'C:\\KEST'\nto remove the data disk: kest-restore "
+                      "--remove-added 'C:\\KEST'\n[OK]\n> OK\n--\n");
+    }
+}
+
+// The box itself, clicked as a hand clicks it: the second of the buttons in
+// the row across the box (found in a screenshot: the one row of pixels that
+// crosses three stretches of another colour than the box's, each as wide as a
+// button) starts the installer on the second disk.
+TEST_F(SdlWindow, ARealClickOnTheBoxPicksTheDataDisk) {
+    const fs::path base = root_ / "click";
+    const fs::path home = base / "home", media = base / "media";
+    const fs::path one = make_world("click/one"), two = make_world("click/two");
+    fs::create_directories(media / "me");
+    fs::rename(one / "disk", media / "me" / "DISK_ONE");
+    fs::rename(two / "disk", media / "me" / "DISK_TWO");
+    fs::create_directories(home);
+    start_from_menu(base, home, media, {"KEST_TEST_MESSAGE_BOX=", "KEST_DRIVE_C=" + (two / "c").string()});
+
+    // The box: a shown window under the boxes' own title (the installer's
+    // window adds what it found to it).
+    std::string box;
+    while (box.empty() && !has_ended(installer_)) {
+        const std::string ids = display_.xdotool({"search", "--onlyvisible", "--class", ""});
+        std::istringstream lines(ids);
+        for (std::string id; box.empty() && std::getline(lines, id);)
+            if (window_title(id) == WINDOW_TITLE) box = id;
+        if (box.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(box.empty()) << "no box; the installer ended with " << finish_installer() << "\n"
+                              << file_text(base / "err");
+    const WindowPlace place = window_place(box);
+    constexpr int32_t LEAST_BUTTON_WIDTH = 40;
+    std::vector<std::pair<int32_t, int32_t>> buttons;  // the middle of each, on the row found
+    // Until the box has drawn itself.
+    while (buttons.size() != 3 && !has_ended(installer_)) {
+        const Picture shot = screenshot("box");
+        const uint32_t ground = shot.at(place.x + 2, place.y + 2);
+        for (int32_t y = place.y + place.h - 1; y >= place.y && buttons.size() != 3; --y) {
+            buttons.clear();
+            for (int32_t x = place.x; x < place.x + place.w;) {
+                int32_t end = x;
+                while (end < place.x + place.w && shot.at(end, y) != ground) ++end;
+                if (end - x >= LEAST_BUTTON_WIDTH) buttons.emplace_back((x + end) / 2, y);
+                x = end + 1;
+            }
+        }
+    }
+    ASSERT_EQ(buttons.size(), 3u) << "no row of three buttons in the box " << place.w << "x" << place.h;
+    display_.xdotool({"mousemove", std::to_string(buttons[1].first), std::to_string(buttons[1].second)});
+    display_.xdotool({"click", "1"});
+
+    const std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << window_missing_ << file_text(base / "err");
+    ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+    EXPECT_EQ(window_title(id), std::string(WINDOW_TITLE) + " \u2014 disk " +
+                                    (media / "me" / "DISK_TWO").string() + ", C: " + (two / "c").string());
+    EXPECT_TRUE(close_window(id));
+    EXPECT_EQ(finish_installer(), 0);
+    EXPECT_EQ(file_text(base / "err"),
+              "kest-install: data disk chosen: " + (media / "me" / "DISK_TWO").string() + "\n");
+}
+
+// No drive C:, started from the menu: the box offers the desktop's folder
+// chooser; zenity, answered as a person would (the path typed, Enter), maps
+// drive C: for this run, the title names it, the installation goes into it,
+// and the end box's ways back give kest-restore the drive C: that only this
+// run knew; taken as given, the game is as it was before.
+TEST_F(SdlWindow, WithoutDriveCAFolderChosenWithZenityIsInstalledInto) {
+    int status = 0;
+    run_output({"sh", "-c", "command -v zenity"}, child_env({}), &status);
+    ASSERT_EQ(status, 0) << "no zenity: the project's set-up (make deps) installs it";
+    const fs::path base = root_ / "chooser";
+    const fs::path world = make_world("chooser/world");
+    const fs::path home = base / "home", media = base / "media";
+    fs::create_directories(media / "me");
+    fs::rename(world / "disk", media / "me" / "KEST");
+    fs::create_directories(home);
+    fs::rename(world / "c", home / "dosgames");
+    // A drive C: with more than the game on it: with two folders inside, the
+    // chooser's completion cannot add the one folder there to the typed path.
+    fs::create_directories(home / "dosgames" / "TOOLS");
+    const std::map<std::string, std::string> before = tree_of(home / "dosgames");
+    const std::string choose = "Choose the folder of drive C:";
+    start_from_menu(base, home, media, {"KEST_TEST_MESSAGE_BOX_ANSWERS=" + choose});
+
+    const std::string chooser = find_window({"--name", "^The folder that stands for drive C:$"});
+    ASSERT_FALSE(chooser.empty()) << window_missing_ << file_text(base / "err");
+    display_.xdotool({"windowfocus", "--sync", chooser});
+    display_.xdotool({"key", "ctrl+l"});
+    display_.xdotool({"type", (home / "dosgames").string() + "/"});
+    display_.xdotool({"key", "Return"});
+
+    const std::string id = find_window();
+    ASSERT_FALSE(id.empty()) << window_missing_ << file_text(base / "err");
+    ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
+    EXPECT_EQ(window_title(id),
+              std::string(WINDOW_TITLE) + " \u2014 disk " + (media / "me" / "KEST").string() + ", C: ~/dosgames");
+    display_.xdotool({"key", "Return"});
+    ASSERT_NE(wait_trace("next STATE_PATH_ENTRY"), Clock::time_point{}) << trace_text();
+    display_.xdotool({"key", "Return"});
+    ASSERT_NE(wait_trace("next STATE_FINISHED"), Clock::time_point{}) << trace_text();
+    display_.xdotool({"key", "Escape"});
+    EXPECT_EQ(finish_installer(), 0);
+    EXPECT_NE(trace_text().find("end complete 1"), std::string::npos) << file_text(base / "err");
+    EXPECT_TRUE(fs::is_regular_file(home / "dosgames" / "KEST" / "restkes.bat"));
+
+    const std::string err = file_text(base / "err");
+    EXPECT_NE(err.find("\nkest-install: drive C: is " + (home / "dosgames").string() + " (the folder chosen)\n"),
+              std::string::npos)
+        << err;
+    const std::string game = (home / "dosgames" / "KEST").string();
+    const std::string box = file_text(base / "box.txt");
+    EXPECT_TRUE(box.starts_with(
+        "kest-install: there is no drive C: set KEST_DRIVE_C to the directory that stands for it, or mount C in "
+        "your DOSBox configuration\n\nChoose the folder that stands for drive C: (the one that holds the game's "
+        "folder, KEST), or go on and type the game's folder as a host path on the path screen (such as "
+        "/home/me/dos/KEST).\n[" +
+        choose + "]\n[Go on without]\n> " + choose + "\n--\n"))
+        << box;
+    // restkes.bat names C:, which only this run knew: the ways back say where it is.
+    const std::string drive_c = "KEST_DRIVE_C='" + (home / "dosgames").string() + "' ";
+    EXPECT_TRUE(box.ends_with("installation complete: 69 of 69 entries installed in C:\\KEST (" + game +
+                              ")\n8 originals saved in C:\\KEST\\BACK_KES\nrestore script C:\\KEST\\restkes.bat; "
+                              "to put the originals back: " +
+                              drive_c + "kest-restore 'C:\\KEST'\nto remove the data disk: " + drive_c +
+                              "kest-restore --remove-added 'C:\\KEST'\n[OK]\n> OK\n--\n"))
+        << box;
+    // The way back, as the box gives it, from the home directory.
+    const std::string restored =
+        run_output({KEST_RESTORE_BIN, "--remove-added", "C:\\KEST"},
+                   child_env({"HOME=" + home.string(), "KEST_DRIVE_C=" + (home / "dosgames").string()}), &status,
+                   home.string(), true);
+    EXPECT_EQ(status, 0) << restored;
+    EXPECT_TRUE(tree_of(home / "dosgames") == before) << "the game is not as it was before the installation";
 }
 
 TEST_F(SdlWindow, ScaleAndAspectSettingsShapeTheWindow) {
