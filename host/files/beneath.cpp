@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "host/files/drives.h"
+#include "host/files/translation.h"
 
 namespace {
 
@@ -164,6 +165,6 @@ int parent_confined(const Confined& where, std::string* name) {
 }
 
 void say_leads_outside(const std::string& path, const Confined& where) {
-    std::fprintf(stderr, "%s: %s leads outside %s through a link: it is not touched\n", program_name(),
+    std::fprintf(stderr, tr("%s: %s leads outside %s through a link: it is not touched\n"), program_name(),
                  path.c_str(), where.root.c_str());
 }

@@ -129,7 +129,7 @@ DosboxDrives dosbox_drives(const std::vector<std::string>& files, const std::str
         std::string text, why;
         std::vector<DosboxMount> mounts;
         if (!read_conf(file, &text, &why) || !dosbox_mounts_parse(text, directory_of(file), home, &mounts, &why)) {
-            std::fprintf(stderr, "%s: %s: skipped (%s)\n", program_name(), file.c_str(), why.c_str());
+            std::fprintf(stderr, tr("%s: %s: skipped (%s)\n"), program_name(), file.c_str(), why.c_str());
             continue;
         }
         for (const DosboxMount& m : mounts) {
