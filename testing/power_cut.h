@@ -391,13 +391,16 @@ inline std::vector<Choice> choices_of(const Disk& disk, std::mt19937& random, ui
     return out;
 }
 
-// Writes a state out below `root` (emptied first), as a program after the
-// power came back would find it.
-inline void write_state(const State& state, const fs::path& root) {
+// Writes the part of a state below `relative` ("" for all of it) out at
+// `where` (emptied first), as a program after the power came back would
+// find it; a part the state lacks leaves `where` absent.
+inline void write_state(const State& state, const std::string& relative, const fs::path& where) {
     std::error_code ec;
-    fs::remove_all(root, ec);
-    fs::create_directories(root);
-    std::vector<std::pair<uint32_t, fs::path>> work = {{0, root}};
+    fs::remove_all(where, ec);
+    const int64_t node = state.find(relative);
+    if (node < 0) return;
+    fs::create_directories(where);
+    std::vector<std::pair<uint32_t, fs::path>> work = {{static_cast<uint32_t>(node), where}};
     while (!work.empty()) {
         const auto [id, dir] = work.back();
         work.pop_back();

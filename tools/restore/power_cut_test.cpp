@@ -246,28 +246,6 @@ Tree without_install_logs(Tree tree) {
     return tree;
 }
 
-// Writes the part of a state below `relative` out where it belongs.
-void write_part(const State& state, const std::string& relative, const fs::path& where) {
-    std::error_code ec;
-    fs::remove_all(where, ec);
-    const int64_t node = state.find(relative);
-    if (node < 0) return;
-    fs::create_directories(where);
-    std::vector<std::pair<uint32_t, fs::path>> work = {{static_cast<uint32_t>(node), where}};
-    while (!work.empty()) {
-        const auto [id, dir] = work.back();
-        work.pop_back();
-        for (const auto& [name, child] : state.names_of(id)) {
-            if (state.is_directory(child)) {
-                fs::create_directory(dir / name);
-                work.emplace_back(child, dir / name);
-            } else {
-                write_bytes(dir / name, *state.content_of(child));
-            }
-        }
-    }
-}
-
 class PowerCut : public RestoreTest {
 protected:
     fs::path log() const { return dir / "operations.log"; }
@@ -444,8 +422,8 @@ TEST_F(PowerCut, EveryStateAPowerCutCanLeaveKeepsTheOriginals) {
             restored_here = true;
             needed += needs_restore;
             const auto begun = std::chrono::steady_clock::now();
-            write_part(state, "c", c);
-            write_part(state, "state", this->state());
+            write_state(state, "c", c);
+            write_state(state, "state", this->state());
             const ToolRun back = restore({}, "", "sample");
             ++restored;
             restoring += std::chrono::steady_clock::now() - begun;
