@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/restore/script_reader.h"
 
+#include "host/files/formatted.h"
+#include "host/files/translation.h"
+
 #include <algorithm>
 
 namespace {
@@ -54,31 +57,35 @@ bool wildcard_in_directory_part(const std::string& path) {
 
 // The reason a line is skipped, or "" when `line` is a copy (filled in).
 std::string read_line(const std::string& raw, CopyLine* copy) {
-    if (raw.size() > SCRIPT_MAX_LINE) return "longer than " + std::to_string(SCRIPT_MAX_LINE) + " characters";
+    if (raw.size() > SCRIPT_MAX_LINE) return formatted(tr("longer than %u characters"), unsigned{SCRIPT_MAX_LINE});
     for (unsigned char c : raw)
-        if ((c < 0x20 && c != '\t') || c == 0x7F) return "not text";
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return tr("not text");
     std::string text = raw;
     while (!text.empty() && is_blank(text.front())) text.erase(0, 1);
     if (!text.empty() && text.front() == '@') text.erase(0, 1);
     std::vector<std::string> words;
-    if (!words_of(text, &words)) return "leaves a quote open";
+    if (!words_of(text, &words)) return tr("leaves a quote open");
     if (words.empty()) return "";
     if (same_word(words[0], "REM") || words[0].starts_with("::")) return "";
-    if (!same_word(words[0], "COPY")) return "not a COPY line";
+    if (!same_word(words[0], "COPY")) return tr("not a COPY line");
     std::vector<std::string> paths;
     for (size_t i = 1; i < words.size(); ++i) {
         if (is_switch(words[i])) {
-            if (!harmless_switch(words[i])) return "the switch " + words[i] + " is not supported";
+            if (!harmless_switch(words[i]))
+                return formatted(tr("the switch %s is not supported"), words[i].c_str());
             continue;
         }
         paths.push_back(words[i]);
     }
-    for (const std::string& p : paths)
+    for (const std::string& p : paths) {
+        // "" is a word of its own, and names nothing to copy from or to.
+        if (p.empty()) return tr("names an empty path");
         if (p.find_first_of("+,;=\"|<>") != std::string::npos)
-            return "joins or quotes files, which is not supported";
-    if (paths.size() != 2) return paths.size() < 2 ? "names no target" : "names more than two paths";
-    if (has_wildcard(paths[1])) return "has a wildcard in its target";
-    if (wildcard_in_directory_part(paths[0])) return "has a wildcard in a directory name";
+            return tr("joins or quotes files, which is not supported");
+    }
+    if (paths.size() != 2) return paths.size() < 2 ? tr("names no target") : tr("names more than two paths");
+    if (has_wildcard(paths[1])) return tr("has a wildcard in its target");
+    if (wildcard_in_directory_part(paths[0])) return tr("has a wildcard in a directory name");
     copy->source = paths[0];
     copy->target = paths[1];
     return "";

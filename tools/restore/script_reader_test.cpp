@@ -56,6 +56,8 @@ TEST(ScriptReader, EveryOtherLineIsSkippedWithItsReason) {
          "C:\\MY GAMES\\K\\BACK_KES\\A.EXE", "C:\\MY GAMES\\K\\A.EXE", ""},
         {"COPY \"a b\"c d", "", "", "names more than two paths"},
         {"COPY \"a b c", "", "", "leaves a quote open"},
+        {"COPY C:\\KEST\\DATA \"\"", "", "", "names an empty path"},
+        {"COPY \"\" C:\\KEST", "", "", "names an empty path"},
         {"COPY a\"b c", "", "", "joins or quotes files, which is not supported"},
         {"COPY a *.DAT", "", "", "has a wildcard in its target"},
         {"COPY C:\\K*\\A.DAT b", "", "", "has a wildcard in a directory name"},
