@@ -21,6 +21,9 @@ PACKAGES += strace
 # The messages outside the screens in the user's language, and the French
 # locale the tests run them under.
 PACKAGES += gettext locales-all
+# The desktop portal's folder chooser over the session bus; the tests run a
+# private bus of their own.
+PACKAGES += libdbus-1-dev dbus-daemon
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 

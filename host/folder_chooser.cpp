@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/folder_chooser.h"
 
+#include "host/desktop_portal.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -87,12 +89,18 @@ Ran run_reading(std::vector<std::string> words) {
 bool folder_chooser_found() {
     for (const char* chooser : CHOOSERS)
         if (on_path(chooser)) return true;
-    return false;
+    return desktop_portal_found();
 }
 
-// Status 1 is a cancel for both; any other failure (no display it can use)
+// The portal first, where one runs: it is the desktop's own chooser, also
+// in a sandbox. Status 1 is a cancel for zenity and kdialog; any other failure (no display it can use)
 // leaves the next chooser to try.
 FolderAnswer choose_folder(const std::string& title, const std::string& start, std::string* folder) {
+    switch (portal_choose_folder(title, start, folder)) {
+    case PORTAL_CHOSEN: return FOLDER_CHOSEN;
+    case PORTAL_CANCELLED: return FOLDER_NOT_CHOSEN;
+    case PORTAL_FAILED: break;
+    }
     for (const char* chooser : CHOOSERS) {
         if (!on_path(chooser)) continue;
         Ran ran = run_reading(command_of(chooser, title, start));
