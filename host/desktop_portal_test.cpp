@@ -60,6 +60,7 @@ struct Child {
 
     bool start(std::vector<std::string> words) {
         std::vector<char*> argv;
+        argv.reserve(words.size() + 1);
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
         int fds[2];
