@@ -317,7 +317,9 @@ TEST_F(FromImage, KestRestoreTakesTheImageToRemoveWhatItAdded) {
     }
     const Outcome refused = run(KEST_RESTORE_BIN, {"--remove-added"},
                                 {"KEST_DISK=" + (dir / "KEST.BIN").string() + "x"}, dir / "home");
-    EXPECT_NE(refused.status, 0);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err,
+              "kest-restore: KEST_DISK=" + (dir / "KEST.BIN").string() + "x: No such file or directory\n");
     write_bytes(dir / "junk.img", {1, 2, 3});
     const Outcome junk = run(KEST_RESTORE_BIN, {"--remove-added"}, {"KEST_DISK=" + (dir / "junk.img").string()},
                              dir / "home");

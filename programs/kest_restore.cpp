@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -76,7 +77,12 @@ void install_stop_signals() {
 // the install path is still taken from the process's directory.
 bool open_disk_image(std::string* disk_dir) {
     struct stat info;
-    if (stat(disk_dir->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+    if (stat(disk_dir->c_str(), &info) != 0) {
+        // As kest-install says it: a disk named but not there is a setting to mend.
+        std::fprintf(stderr, "%s\n", setting_refusal("KEST_DISK", *disk_dir, std::strerror(errno)).c_str());
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) return true;
     std::string why;
     if (!mount_disk_image(absolute_host_path(*disk_dir), &why)) {
         std::fprintf(stderr, "%s\n", setting_refusal("KEST_DISK", *disk_dir, why).c_str());

@@ -73,9 +73,19 @@ std::string listed(const std::vector<std::string>& items) {
     }
 }
 
+bool backups_exist(const Run& run) {
+    std::string backups;
+    return host_locate((run.dir + "/" + BACKUP_DIR).c_str(), &backups) && host_kind(backups) == HOST_DIRECTORY;
+}
+
 bool read_script(Run& run, RestoreScript* script, std::string* script_path, bool* finishing) {
     std::vector<uint8_t> bytes;
     if (!host_locate((run.dir + "/" + SCRIPT_NAME).c_str(), script_path) || host_kind(*script_path) != HOST_FILE) {
+        // Undone already: with neither BACK_KES nor a record left either,
+        // --remove-added has nothing to do, which is no failure.
+        RemovalPlan left;
+        read_record(run.dir, &left);
+        if (run.options.remove_added && !backups_exist(run) && left.record_state == RECORD_MISSING) return false;
         run.failure(formatted(tr("there is no restore script %s in %s"), SCRIPT_NAME, run.dir.c_str()));
         return false;
     }
@@ -265,11 +275,6 @@ void clean_up(Run& run, const RemovalPlan& removal, const std::string& script_pa
     run.say(
         formatted(tr("removed %s, %s and the record: the directory is as it was before the first installation"),
                   BACKUP_DIR, SCRIPT_NAME));
-}
-
-bool backups_exist(const Run& run) {
-    std::string backups;
-    return host_locate((run.dir + "/" + BACKUP_DIR).c_str(), &backups) && host_kind(backups) == HOST_DIRECTORY;
 }
 
 // A run stopped while it removed what was left: the originals are back and

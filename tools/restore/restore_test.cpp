@@ -92,9 +92,11 @@ TEST_F(RestoreTest, RemoveAddedLeavesTheOriginalGameByteForByte) {
     EXPECT_TRUE(records().empty());
     EXPECT_NE(std::string::npos, r.out.find("removed BACK_KES, restkes.bat and the record"));
 
-    // Undone already: nothing is said to stay that is not there.
+    // Undone already: nothing is said to stay that is not there, and
+    // nothing left to do is no failure.
     const ToolRun again = restore({"--remove-added"});
-    EXPECT_EQ(1, again.status);
+    EXPECT_EQ(0, again.status) << again.err;
+    EXPECT_EQ("", again.err);
     EXPECT_EQ(std::string::npos, again.out.find("stay")) << again.out;
     EXPECT_NE(std::string::npos, again.out.find("nothing of an installation is left here")) << again.out;
     EXPECT_EQ("", tree_difference(pristine(), snapshot(c)));
@@ -314,9 +316,10 @@ TEST_F(RestoreTest, TheCommandLine) {
     EXPECT_TRUE(help.out.starts_with("usage: kest-restore [--dry-run] [--remove-added] [INSTALL_PATH]\n"));
     // KEST_DRIVE_C left out: the default path is on no drive.
     EXPECT_EQ(2, restore({}, "KEST_FAULTS=bogus").status);
-    // Nothing recorded as added: there is nothing the data disk is needed for.
+    // Nothing installed here: there is nothing the data disk is needed for,
+    // and nothing to do.
     const ToolRun no_disk = restore({"--remove-added"}, "KEST_DISK=" + quoted(dir.string()));
-    EXPECT_EQ(1, no_disk.status);
+    EXPECT_EQ(0, no_disk.status) << no_disk.err;
     EXPECT_EQ(std::string::npos, no_disk.err.find("needs the data disk")) << no_disk.err;
 }
 
