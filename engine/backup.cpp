@@ -122,14 +122,7 @@ bool save_aside(const BackupPaths& paths, bool unproven) {
             continue;
         }
         if (drive_error_raised() || !save_copy(paths, copy)) return false;
-        if (unproven) {
-            platform_tell_kept_aside(paths.original, copy);
-        } else {
-            std::fprintf(stderr,
-                         "kest-install: %s differs from its saved original and from the data disk's file: "
-                         "kept as %s, which restkes.bat does not copy back\n",
-                         paths.original, copy);
-        }
+        platform_tell_kept_aside(paths.original, copy, unproven);
         return true;
     }
     report_file_error(MSG_WRITE_ERROR);

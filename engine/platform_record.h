@@ -34,7 +34,8 @@ bool platform_added_earlier(const char* install_dir, const char* name);
 // read.
 bool platform_as_left_earlier(const char* install_dir, const char* name);
 
-// Tells the user that `file`, which the record names as added but which no
-// earlier run is known to have left as it is, was saved as `copy`, which
-// the restore script does not copy back.
-void platform_tell_kept_aside(const char* file, const char* copy);
+// Tells the user that `file` was saved as `copy`, which the restore script
+// does not copy back: either the record names it as added but no earlier run
+// is known to have left it as it is (`unproven`), or it differs from both its
+// saved original and the data disk's file.
+void platform_tell_kept_aside(const char* file, const char* copy, bool unproven);

@@ -331,11 +331,18 @@ bool platform_as_left_earlier(const char* install_dir, const char* name) {
            now == recorded->second;
 }
 
-void platform_tell_kept_aside(const char* file, const char* copy) {
-    std::fprintf(stderr,
-                 tr("kest-install: %s is not known to be what an earlier installation left there: "
-                    "kept as %s, which restkes.bat does not copy back\n"),
-                 file, copy);
+void platform_tell_kept_aside(const char* file, const char* copy, bool unproven) {
+    if (unproven) {
+        std::fprintf(stderr,
+                     tr("kest-install: %s is not known to be what an earlier installation left there: "
+                        "kept as %s, which restkes.bat does not copy back\n"),
+                     file, copy);
+    } else {
+        std::fprintf(stderr,
+                     tr("kest-install: %s differs from its saved original and from the data disk's file: "
+                        "kept as %s, which restkes.bat does not copy back\n"),
+                     file, copy);
+    }
 }
 
 void host_record_reset() { keeper = {}; }
