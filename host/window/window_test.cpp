@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -95,7 +96,8 @@ pid_t spawn(Strings argv, Strings env, const std::string& cwd = "", int out_fd =
     std::vector<char*> args = c_strings(argv);
     std::vector<char*> envp = c_strings(env);
     const pid_t pid = fork();
-    if (pid != 0) return pid;  // -1 when it failed
+    if (pid != 0) return pid;          // -1 when it failed
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that dies leaves nothing running behind it
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     const int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, 0);
@@ -124,6 +126,75 @@ bool has_ended(pid_t pid) {
     siginfo_t info{};
     return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
+
+// The processes started beneath this one: children, theirs, and so on.
+std::vector<pid_t> descendants() {
+    std::vector<pid_t> found;
+    std::vector<pid_t> todo = {getpid()};
+    while (!todo.empty()) {
+        const pid_t pid = todo.back();
+        todo.pop_back();
+        std::error_code ec;
+        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+            std::ifstream in(task.path() / "children");
+            for (pid_t child = 0; in >> child;) {
+                found.push_back(child);
+                todo.push_back(child);
+            }
+        }
+    }
+    return found;
+}
+
+// True when every thread of every process beneath the test sleeps (or has
+// ended): none has anything to do until something new comes to it.
+bool all_asleep() {
+    for (const pid_t pid : descendants()) {
+        std::error_code ec;
+        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+            std::ifstream stat(task.path() / "stat");
+            const std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const size_t after_name = all.rfind(')');
+            if (after_name == std::string::npos || all.size() <= after_name + 2) continue;  // gone meanwhile
+            const char state = all[after_name + 2];
+            if (state != 'S' && state != 'Z' && state != 'I') return false;
+        }
+    }
+    return true;
+}
+
+// Every wait for what the programs under test do next gives up only once
+// they have all been seen asleep at many looks while what it watches stayed
+// the same: nothing more will come then without new input (a lost key or
+// click, a request the window manager let pass), and the test fails instead
+// of waiting for good. A busy machine makes such a wait longer, never
+// shorter: a program with work to do is not asleep.
+constexpr int STILL_LOOKS = 300;
+
+struct Stillness {
+    int looks_needed = STILL_LOOKS;
+    uint64_t seen = 0;  // a mark of what the wait watches, as last looked at
+    int asleep_looks = 0;
+    std::chrono::steady_clock::time_point counted{};
+
+    // Called at each look with the mark of what the wait watches now; true
+    // once the wait should give up.
+    bool hopeless(uint64_t mark = 0) {
+        if (mark != seen) {
+            seen = mark;
+            asleep_looks = 0;
+            return false;
+        }
+        // Sleeping programs are counted no more often than this, which also
+        // keeps the looks at /proc from slowing a wait that measures time.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - counted < std::chrono::milliseconds(10)) return false;
+        counted = now;
+        return all_asleep() && ++asleep_looks >= looks_needed;
+    }
+};
+
+uint64_t mark_of(const std::string& text) { return std::hash<std::string>{}(text); }
 
 // Runs a program to its end and answers what it printed (on stderr instead
 // of stdout with errors_instead).
@@ -274,6 +345,8 @@ protected:
                                              testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
+        // What the installer starts and leaves behind comes back to the test, which ends it.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
     }
 
     void TearDown() override {
@@ -286,6 +359,11 @@ protected:
             wait_exit(weston_);
         }
         display_.stop();
+        // Whatever a failed step left running (a window manager, a box)
+        // would keep the test's output open after the test has ended.
+        for (const pid_t pid : descendants()) kill(pid, SIGKILL);
+        while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+        }
         if (!HasFailure()) fs::remove_all(root_);
     }
 
@@ -307,7 +385,18 @@ protected:
         installer_ = spawn({KEST_INSTALL_BIN}, display_.env(settings), (world / "disk").string());
     }
 
+    // The installer's status once it has ended; one that only waits for
+    // input that never came is ended by the test, which fails.
     int finish_installer(rusage* usage = nullptr) {
+        for (Stillness still; !has_ended(installer_);) {
+            if (still.hopeless()) {
+                ADD_FAILURE() << "the installer still waits for input; ended by the test\n"
+                              << (fs::is_regular_file(trace_) ? trace_text() : "");
+                kill(installer_, SIGKILL);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         const int status = wait_exit(installer_, usage);
         installer_ = -1;
         return status;
@@ -372,12 +461,15 @@ protected:
     }
 
     // Waits until the trace holds the text; answers when that was seen, or
-    // the time point zero when the installer ended without writing it.
+    // the time point zero when the installer ended without writing it (or
+    // sleeps with nothing more to write).
     Clock::time_point wait_trace(const std::string& text) const {
         size_t seen = 0;
         std::string carry;
+        Stillness still;
         for (bool last_look = false; !last_look;) {
-            last_look = has_ended(installer_);  // what it wrote before the end is read once more
+            // What it wrote before the end is read once more.
+            last_look = has_ended(installer_) || still.hopeless(seen);
             std::ifstream in(trace_);
             in.seekg(static_cast<std::streamoff>(seen));
             std::string more((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -392,9 +484,10 @@ protected:
 
     // Waits until the trace holds the text `times` times; as wait_trace.
     Clock::time_point wait_trace_count(const std::string& text, size_t times) const {
+        Stillness still;
         for (bool last_look = false; !last_look;) {
-            last_look = has_ended(installer_);
             const std::string all = trace_text();
+            last_look = has_ended(installer_) || still.hopeless(all.size());
             size_t count = 0;
             for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
             if (count >= times) return Clock::now();
@@ -460,9 +553,13 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         weston_ = spawn(argv, display_.env({"XDG_RUNTIME_DIR=" + runtime.string()}), "", -1, -1, DISCARD);
         // Its socket appears once its backend and shell are loaded.
-        while (!fs::exists(runtime / socket)) {
+        for (Stillness still; !fs::exists(runtime / socket);) {
             if (has_ended(weston_)) {
                 *why = "weston ended before it listened (is the weston package installed?)";
+                return {};
+            }
+            if (still.hopeless()) {
+                *why = "weston sleeps and does not listen";
                 return {};
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -474,7 +571,7 @@ protected:
     // it is shown; "" (with the reason in window_missing_) when none comes or
     // the installer ended.
     std::string find_window(const Strings& search = {"--class", WINDOW_CLASS}) {
-        for (;;) {
+        for (Stillness still;;) {
             Strings args = {"search", "--onlyvisible"};
             args.insert(args.end(), search.begin(), search.end());
             const std::string found = display_.xdotool(args);
@@ -490,6 +587,10 @@ protected:
                                                             : "status " + std::to_string(WEXITSTATUS(status))) +
                                        ")";
                 }
+                return "";
+            }
+            if (still.hopeless()) {
+                window_missing_ = "the installer sleeps and shows no window";
                 return "";
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -515,11 +616,14 @@ protected:
         close(err_fd);
         size_t next = 0;
         std::string pending;
+        Stillness still;
+        size_t taken = 0;
         for (bool ended = false;;) {
             char buf[4096];
             const ssize_t got = read(trace, buf, sizeof buf);
             if (got > 0) {
                 pending.append(buf, static_cast<size_t>(got));
+                taken += static_cast<size_t>(got);
                 for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
                     if (next < steps.size() && pending.substr(0, end).find(steps[next].at) != std::string::npos)
                         steps[next++].act(installer_);
@@ -527,6 +631,9 @@ protected:
             }
             if (ended) break;  // everything it wrote before its end has been read
             ended = has_ended(installer_);
+            // An installer that waits for input no step gives: the steps
+            // fail, and finish_installer ends it.
+            if (!ended && still.hopeless(taken)) break;
             if (!ended) {
                 pollfd p = {trace, POLLIN, 0};
                 poll(&p, 1, 100);  // a look now and then for an end that wrote nothing more
@@ -562,9 +669,14 @@ protected:
     // or the installer has ended, or the window is gone (a window replaced
     // after it was shown would otherwise be waited for forever).
     WindowPlace wait_window_size(const std::string& id, int32_t w, int32_t h) const {
-        for (;;) {
+        for (Stillness still;;) {
             const WindowPlace place = window_place(id);
             if ((place.w == w && place.h == h) || has_ended(installer_)) return place;
+            if (still.hopeless(static_cast<uint64_t>(place.w) << 32 | static_cast<uint32_t>(place.h))) {
+                ADD_FAILURE() << "window " << id << " stays " << place.w << "x" << place.h << ", not " << w << "x"
+                              << h;
+                return place;
+            }
             int status = 0;
             display_.xdotool({"getwindowname", id}, &status);
             if (status != 0) {
@@ -581,7 +693,21 @@ protected:
         int32_t ox = 0;
         int32_t oy = 0;
         layout_to_output(rect, static_cast<int16_t>(2 * px), static_cast<int16_t>(2 * py), &ox, &oy);
-        display_.xdotool({"mousemove", "--window", id, std::to_string(ox), std::to_string(oy)});
+        // The pointer is seen where it was put: a move the display let pass
+        // (a window manager busy with the window) is made again.
+        const int32_t want_x = place.x + ox;
+        const int32_t want_y = place.y + oy;
+        for (int move = 1; move <= 10; ++move) {
+            int status = 0;
+            display_.xdotool({"mousemove", "--window", id, std::to_string(ox), std::to_string(oy)}, &status);
+            const std::string at = display_.xdotool({"getmouselocation", "--shell"});
+            if (status == 0 && at.find("X=" + std::to_string(want_x) + "\nY=" + std::to_string(want_y) + "\n") !=
+                                   std::string::npos)
+                return;
+            std::fprintf(stderr, "move %d to %d,%d: xdotool status %d, the pointer at %s\n", move, want_x, want_y,
+                         status, at.c_str());
+        }
+        ADD_FAILURE() << "the pointer never came to " << want_x << "," << want_y;
     }
 
     Picture screenshot(const std::string& name) const {
@@ -596,10 +722,12 @@ protected:
 
     // Pixels of the window's picture that differ from a 320 x 200 reference
     // (sampled at the middle of each screen pixel); waits for the window to
-    // catch up with the installer, for as long as the installer runs.
+    // catch up with the installer, as long as anything on the display moves.
     uint32_t picture_mismatches(const std::string& name, const WindowPlace& place,
                                 const Picture& reference) const {
         uint32_t wrong = 0;
+        Stillness still;
+        still.looks_needed = 30;  // each look is a whole screenshot
         for (int attempt = 1;; ++attempt) {
             const Picture shot = screenshot(name);
             if (shot.w != SCREEN_W || shot.h != SCREEN_H) return PICTURE_WIDTH * PICTURE_HEIGHT;
@@ -614,10 +742,12 @@ protected:
                 }
             }
             if (wrong == 0 || has_ended(installer_)) return wrong;
-            // A test that waits here for good says why.
-            if (attempt % 50 == 0)
-                std::fprintf(stderr, "%s: %u pixels still differ after %d looks\n", name.c_str(), wrong, attempt);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (still.hopeless(mark_of(std::string(shot.rgb.begin(), shot.rgb.end())))) {
+                std::fprintf(stderr, "%s: %u pixels still differ after %d looks at a still display\n",
+                             name.c_str(), wrong, attempt);
+                return wrong;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
 
@@ -1292,8 +1422,9 @@ TEST_F(SdlWindow, AClickShorterThanAStepIsSeen) {
         // has seen the button (the path field takes keys without a step).
         display_.xdotool({"key", "x"});
         const std::string seen = "next STATE_PATH_ENTRY", passed = " key 45\n";
-        while (trace_text().find(seen) == std::string::npos && trace_text().find(passed) == std::string::npos &&
-               !has_ended(installer_))
+        for (Stillness still; trace_text().find(seen) == std::string::npos &&
+                              trace_text().find(passed) == std::string::npos && !has_ended(installer_) &&
+                              !still.hopeless(trace_text().size());)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_NE(trace_text().find(seen), std::string::npos) << "attempt " << attempt << "\n" << trace_text();
         EXPECT_TRUE(close_window(id));
@@ -1423,7 +1554,7 @@ TEST_F(SdlWindow, ARealClickOnTheBoxPicksTheDataDisk) {
     // The box: a shown window under the boxes' own title (the installer's
     // window adds what it found to it).
     std::string box;
-    while (box.empty() && !has_ended(installer_)) {
+    for (Stillness still; box.empty() && !has_ended(installer_) && !still.hopeless();) {
         const std::string ids = display_.xdotool({"search", "--onlyvisible", "--class", ""});
         std::istringstream lines(ids);
         for (std::string id; box.empty() && std::getline(lines, id);)
@@ -1436,8 +1567,11 @@ TEST_F(SdlWindow, ARealClickOnTheBoxPicksTheDataDisk) {
     constexpr int32_t LEAST_BUTTON_WIDTH = 40;
     std::vector<std::pair<int32_t, int32_t>> buttons;  // the middle of each, on the row found
     // Until the box has drawn itself.
-    while (buttons.size() != 3 && !has_ended(installer_)) {
-        const Picture shot = screenshot("box");
+    Stillness box_drawn;
+    box_drawn.looks_needed = 30;  // each look is a whole screenshot
+    for (Picture shot; buttons.size() != 3 && !has_ended(installer_) &&
+                       !box_drawn.hopeless(mark_of(std::string(shot.rgb.begin(), shot.rgb.end())));) {
+        shot = screenshot("box");
         const uint32_t ground = shot.at(place.x + 2, place.y + 2);
         for (int32_t y = place.y + place.h - 1; y >= place.y && buttons.size() != 3; --y) {
             buttons.clear();
@@ -1582,8 +1716,10 @@ TEST_F(SdlWindow, AltEnterSwitchesToTheFullScreenAndBack) {
     if (status != 0) GTEST_SKIP() << "no window manager (openbox) on this machine";
     const pid_t manager = spawn({"openbox"}, display_.env());
     ASSERT_GT(manager, 0);
-    while (!window_manager_ready() && !has_ended(manager))
+    for (Stillness still; !window_manager_ready() && !has_ended(manager);) {
+        if (still.hopeless()) FAIL() << "openbox sleeps and takes no display";
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_FALSE(has_ended(manager)) << "openbox ended with status " << wait_exit(manager);
 
     Picture title;
