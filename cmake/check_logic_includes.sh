@@ -4,7 +4,7 @@
 # and none of host/, which it reaches only through its platform_* interfaces.
 # And each frontend (a folder under host/ with a frontend.h) is a room of its
 # own: nothing outside it includes its headers, except start-up, which picks
-# the frontend by its table alone, and, for the headless frontend, the tests
+# the frontend by its table alone (the window's through the module loader), and, for the headless frontend, the tests
 # and fuzz targets elsewhere that drive the installer through its script.
 cd "$1" || exit 2
 bad=$(grep -nE '#include *(<(SDL|unistd|fcntl|dirent|signal|errno|sys/|png|fnmatch|glob|pthread|poll|termios)|"host/)' \
@@ -27,7 +27,8 @@ for room in $rooms; do
     hits=$(grep -nE "#include *\"host/$room/" "$file" | sed "s#^#$file:#")
     [ -z "$hits" ] && continue
     case "$file" in
-      host/frontend_choice.cpp) hits=$(printf '%s\n' "$hits" | grep -v "\"host/$room/frontend\.h\"") ;;
+      host/frontend_choice.cpp | host/window_module.cpp)
+        hits=$(printf '%s\n' "$hits" | grep -v "\"host/$room/frontend\.h\"") ;;
       *_test.cpp | *_fixture.h | fuzz/*) [ "$room" = headless ] && hits= ;;
     esac
     if [ -n "$hits" ]; then

@@ -323,3 +323,5 @@ PortalAnswer portal_choose_folder(const std::string& title, const std::string& s
     if (asked != given && !watch_responses(bus.connection, given)) return PORTAL_FAILED;
     return wait_for_response(bus.connection, portal, asked, given, folder);
 }
+
+const PortalModule KEST_PORTAL_MODULE = {desktop_portal_found, portal_choose_folder};

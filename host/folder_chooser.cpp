@@ -2,6 +2,9 @@
 #include "host/folder_chooser.h"
 
 #include "host/desktop_portal.h"
+#include "host/files/program_name.h"
+#include "host/files/translation.h"
+#include "host/module_loader.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -17,6 +21,22 @@
 namespace {
 
 constexpr const char* CHOOSERS[] = {"zenity", "kdialog"};
+
+// The portal, a part of the window module, loaded on first use. One that cannot be loaded is said
+// once; the choosers on the PATH still serve.
+const PortalModule* portal() {
+    static const PortalModule* loaded = nullptr;
+    static bool said = false;
+    if (loaded != nullptr || said) return loaded;
+    std::string why;
+    loaded = static_cast<const PortalModule*>(host_module_table("kest-window", "KEST_PORTAL_MODULE",
+                                                                &KEST_PORTAL_MODULE, &why));
+    if (loaded == nullptr) {
+        std::fprintf(stderr, tr("%s: the desktop portal cannot be asked: %s\n"), program_name(), why.c_str());
+        said = true;
+    }
+    return loaded;
+}
 
 bool on_path(std::string_view name) {
     const char* path = std::getenv("PATH");
@@ -89,14 +109,14 @@ Ran run_reading(std::vector<std::string> words) {
 bool folder_chooser_found() {
     for (const char* chooser : CHOOSERS)
         if (on_path(chooser)) return true;
-    return desktop_portal_found();
+    return portal() != nullptr && portal()->found();
 }
 
 // The portal first, where one runs: it is the desktop's own chooser, also
 // in a sandbox. Status 1 is a cancel for zenity and kdialog; any other failure (no display it can use)
 // leaves the next chooser to try.
 FolderAnswer choose_folder(const std::string& title, const std::string& start, std::string* folder) {
-    switch (portal_choose_folder(title, start, folder)) {
+    switch (portal() != nullptr ? portal()->choose_folder(title, start, folder) : PORTAL_FAILED) {
     case PORTAL_CHOSEN: return FOLDER_CHOSEN;
     case PORTAL_CANCELLED: return FOLDER_NOT_CHOSEN;
     case PORTAL_FAILED: break;

@@ -24,7 +24,7 @@
 #include "host/run_account.h"
 #include "host/session.h"
 #include "host/frontend_choice.h"
-#include "host/window/frontend.h"
+#include "host/window_module.h"
 
 namespace {
 

@@ -24,6 +24,8 @@ expected="./usr/bin/kest-install
 ./usr/bin/kest-mkdemo
 ./usr/bin/kest-restore
 ./usr/bin/kest-rnc
+./usr/lib/kestravol-installer/modules/kest-archive.so
+./usr/lib/kestravol-installer/modules/kest-window.so
 ./usr/share/applications/$id.desktop
 ./usr/share/doc/kestravol-installer/changelog.Debian.gz
 ./usr/share/doc/kestravol-installer/copyright
@@ -48,7 +50,7 @@ awk '{ print $2 }' "$tmp/contents" | grep -qv '^root/root$' && fail "files not o
 version=$(sed -n 's/.*kest_version\[\] = "\(.*\)";/\1/p' "$deb_dir/../generated/kest_version.h")
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "package version $(dpkg-deb -f "$deb" Version), not $version-1"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libpng16-16 libwayland-client0 libc6; do
+for lib in libsdl2-2.0-0 libpng16-16 libwayland-client0 libarchive13 libdbus-1-3 libc6; do
     echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
 # On Wayland the window's title bar is drawn by libdecor's plugin.
@@ -68,7 +70,8 @@ if [ "$hardened" != 1 ]; then
 fi
 
 # Every program hardened as Debian builds its own.
-"$source_dir/packaging/hardening_check.sh" "$tmp"/root/usr/bin/* >"$tmp/hardening" 2>&1 ||
+"$source_dir/packaging/hardening_check.sh" "$tmp"/root/usr/bin/* "$tmp"/root/usr/lib/kestravol-installer/modules/* \
+    >"$tmp/hardening" 2>&1 ||
     fail "hardening-check:
 $(cat "$tmp/hardening")"
 cat "$tmp/hardening"

@@ -72,7 +72,7 @@ add_custom_target(kest_desktop_files ALL
 
 # Directories that an installation makes are listed first, so that
 # `make uninstall` removes them again and leaves those that were there.
-set(KEST_INSTALL_DIRS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_MANDIR}/man6
+set(KEST_INSTALL_DIRS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_LIBDIR} ${CMAKE_INSTALL_LIBDIR}/kestravol-installer ${KEST_MODULE_DIR} ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_MANDIR}/man6
     ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(lang ${KEST_LINGUAS})
   list(APPEND KEST_INSTALL_DIRS ${CMAKE_INSTALL_LOCALEDIR}/${lang}/LC_MESSAGES)
@@ -85,12 +85,16 @@ set(KEST_BUILD_DIR \"${CMAKE_BINARY_DIR}\")
 include(\"${CMAKE_CURRENT_LIST_DIR}/record_created_dirs.cmake\")")
 
 install(TARGETS kest-install kest-rnc kest-restore kest-mkdemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The modules, where the programs look for them from their own folder; a
+# module is no program, so not executable.
+install(TARGETS ${KEST_MODULES} LIBRARY DESTINATION ${KEST_MODULE_DIR} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # A stripped installation (the package's) also drops the compiler's notes, as
 # Debian's own packages do.
 install(CODE "if(CMAKE_INSTALL_DO_STRIP)
-  foreach(program kest-install kest-rnc kest-restore kest-mkdemo)
+  foreach(file ${CMAKE_INSTALL_BINDIR}/kest-install ${CMAKE_INSTALL_BINDIR}/kest-rnc ${CMAKE_INSTALL_BINDIR}/kest-restore
+          ${CMAKE_INSTALL_BINDIR}/kest-mkdemo ${KEST_MODULE_DIR}/kest-window.so ${KEST_MODULE_DIR}/kest-archive.so)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\"
                     COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
 endif()")

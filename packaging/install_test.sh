@@ -32,6 +32,8 @@ expected="bin/kest-install
 bin/kest-mkdemo
 bin/kest-restore
 bin/kest-rnc
+lib/kestravol-installer/modules/kest-archive.so
+lib/kestravol-installer/modules/kest-window.so
 share/applications/$id.desktop
 share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/16x16/apps/$id.png

@@ -2,7 +2,8 @@
 # Sourced by the packaging tests: run_installed BIN_DIR WORK makes a demo world
 # in WORK with BIN_DIR's kest-mkdemo and installs the data disk into it with
 # BIN_DIR's kest-install, headless, to the end screen. Fails unless the
-# installation completed and the programs speak French under a French locale.
+# installation completed, the programs speak French under a French locale
+# and kest-install loads its modules.
 run_installed() {
     bin=$1
     work=$2
@@ -29,6 +30,19 @@ SCRIPT
     env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=fr_FR.UTF-8 "$bin/kest-restore" --help >"$work/help" ||
         fail "$bin/kest-restore --help failed"
     grep -q '^utilisation : kest-restore ' "$work/help" || fail "$bin/kest-restore --help is not French: $(head -n 1 "$work/help")"
+    # The installed programs find their modules: the window's start runs (and
+    # finds no display there), and libarchive reads a zip and finds it damaged.
+    status=0
+    env -u WAYLAND_DISPLAY -u KEST_SCRIPT DISPLAY=:97 KEST_HOST=sdl KEST_DRIVE_C="$work/world/c" \
+        "$bin/kest-install" >/dev/null 2>"$work/err" || status=$?
+    [ "$status" -eq 2 ] && grep -q '^kest-install: KEST_HOST=sdl: no display to open a window on (' "$work/err" ||
+        fail "$bin/kest-install did not load its window module (status $status): $(cat "$work/err")"
+    printf 'PK\003\004 not a zip at all, cut short\n' >"$work/disk.zip"
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY KEST_HOST=batch KEST_DRIVE_C="$work/world/c" \
+        "$bin/kest-install" "$work/disk.zip" >/dev/null 2>"$work/err" || status=$?
+    [ "$status" -eq 2 ] && grep -q 'damaged' "$work/err" && ! grep -q 'cannot be read: ' "$work/err" ||
+        fail "$bin/kest-install did not read a zip with its archive module (status $status): $(cat "$work/err")"
 }
 
 fail() {

@@ -49,5 +49,6 @@ set_tests_properties(deb_package PROPERTIES FIXTURES_REQUIRED deb_package
 if(KEST_HARDENED)
   add_test(NAME programs_are_hardened
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/hardening_check.sh
-      $<TARGET_FILE:kest-install> $<TARGET_FILE:kest-restore> $<TARGET_FILE:kest-rnc> $<TARGET_FILE:kest-mkdemo>)
+      $<TARGET_FILE:kest-install> $<TARGET_FILE:kest-restore> $<TARGET_FILE:kest-rnc> $<TARGET_FILE:kest-mkdemo>
+      $<TARGET_FILE:kest-window> $<TARGET_FILE:kest-archive>)
 endif()

@@ -217,14 +217,6 @@ bool iso_volume_fits(const ByteSource& source, std::string* why) {
 
 const VolumeReader ARCHIVE_READER = {open_stream, read_stream, close_stream};
 
-bool looks_like_archive(const ByteSource& source) {
-    std::array<uint8_t, 5> head{};
-    if (source_read(source, 0, std::span(head).first(4)) &&
-        (std::memcmp(head.data(), "PK\x03\x04", 4) == 0 || std::memcmp(head.data(), "PK\x05\x06", 4) == 0))
-        return true;
-    return source_read(source, 16 * 2048 + 1, head) && std::memcmp(head.data(), "CD001", 5) == 0;
-}
-
 bool open_archive_volume(const ByteSource& source, ImageVolume* volume, std::vector<uint32_t>* fat_images,
                          std::string* why) {
     volume->reader = &ARCHIVE_READER;
@@ -320,3 +312,5 @@ bool read_archive_file(const ImageVolume& volume, uint32_t node, std::vector<uin
     close_stream(&stream);
     return ok;
 }
+
+const ArchiveModule KEST_ARCHIVE_MODULE = {open_archive_volume, read_archive_file};

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/disk_image/archive_volume.h"
+#include "host/disk_image/archive_module.h"
 #include "host/disk_image/cue_sheet.h"
 #include "host/disk_image/fat_boot_sector.h"
 #include "host/disk_image/fat_volume.h"
@@ -38,13 +38,13 @@ bool open_fat(const ByteSource& source, ImageVolume* volume, std::string* why, F
 // An archive, or the one FAT image in it when the archive itself holds no data disk.
 bool open_archive(const ByteSource& source, ImageVolume* volume, std::string* why) {
     std::vector<uint32_t> images;
-    if (!open_archive_volume(source, volume, &images, why)) return false;
+    if (!open_archive_volume_loaded(source, volume, &images, why)) return false;
     if (data_disk_folder(*volume) != ROOT_NODE || holds_part(*volume, ROOT_NODE) || images.size() != 1)
         return true;
     const std::string outer = volume->kind;
     const std::string inner = volume->nodes[images[0]].name;
     std::vector<uint8_t> bytes;
-    if (!read_archive_file(*volume, images[0], &bytes)) {
+    if (!read_archive_file_loaded(*volume, images[0], &bytes)) {
         *why = formatted(tr("damaged: %s cannot be read from the %s"), inner.c_str(), outer.c_str());
         return false;
     }

@@ -337,7 +337,7 @@ void pointer_moved(int16_t x, int16_t y) { sdl_window_warp(x, y); }
 
 }  // namespace
 
-const Frontend WINDOW_FRONTEND = {
+const Frontend SDL_WINDOW_FRONTEND = {
     .name = "sdl",
     .start = start,
     .stop = stop,
