@@ -11,6 +11,7 @@
 #include "host/files/handles.h"
 #include "host/files/image_calls.h"
 #include "host/files/operation_log.h"
+#include "host/files/written_sums.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ HostStatus platform_write(FileHandle handle, std::span<const uint8_t> buffer, ui
         }
         const int error = *done < allowed ? errno : 0;
         if (*done > 0) log_operation(LOGGED_WRITE, file->path, "", static_cast<uint64_t>(at), buffer.first(*done));
+        written_sum_add(handle, buffer.first(*done));
         errno = error;
         return error != 0 ? -1 : 0;
     });
@@ -84,6 +86,7 @@ HostStatus platform_close(FileHandle handle) {
     OpenFile closing = *file;
     release_handle(handle);
     int planned = planned_failure(FAULT_CLOSE, closing.path);
+    written_sum_end(handle, closing.fd, planned == 0);
     int result = close(closing.fd);
     if (planned != 0) return host_failure(planned, ACCESS_OTHER, closing.drive);
     if (result < 0) return host_failure(errno, ACCESS_OTHER, closing.drive);

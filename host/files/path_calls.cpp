@@ -21,6 +21,7 @@
 #include "host/files/image_calls.h"
 #include "host/files/operation_log.h"
 #include "host/files/paths.h"
+#include "host/files/written_sums.h"
 #include "host/files/formatted.h"
 #include "host/files/translation.h"
 
@@ -175,6 +176,7 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
     }
     find_handle(*handle)->name_unsynced = made;
     find_handle(*handle)->temporary = made && mode == OPEN_CREATE_NEW;
+    if (create) written_sum_begin(*handle, info.st_dev, info.st_ino);
     return status;
 }
 
@@ -230,6 +232,7 @@ HostStatus platform_rename(const FilePath& from, const FilePath& to) {
                                   [&](int parent, const char* name) {
                                       const int moved = renameat(parent, name, target_parent, target_name.c_str());
                                       if (moved == 0) log_operation(LOGGED_RENAME, source.path, target.path);
+                                      if (moved == 0) written_sum_renamed(target_parent, target_name.c_str());
                                       return moved;
                                   });
     if (status.ok) status = sync_directory_at(target_parent, target_directory, target.drive);

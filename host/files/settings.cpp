@@ -10,12 +10,14 @@
 #include "host/files/drives.h"
 #include "host/files/faults.h"
 #include "host/files/handles.h"
+#include "host/files/written_sums.h"
 #include "host/files/paths.h"
 #include "host/files/program_name.h"
 #include "host/files/translation.h"
 
 int host_files_start() {
     close_all_handles();
+    written_sums_reset();
     forget_listings();
     forget_deferred_names();
     set_critical_error_handler(nullptr);

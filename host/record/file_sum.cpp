@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t SUM_DIGITS = size_t{2} * SHA256_DIGEST_SIZE;
 
-std::string hex_of(const uint8_t (&digest)[SHA256_DIGEST_SIZE]) {
+std::string hex_of(std::span<const uint8_t, SHA256_DIGEST_SIZE> digest) {
     constexpr char DIGITS[] = "0123456789abcdef";
     std::string out;
     out.reserve(SUM_DIGITS);
@@ -33,6 +33,8 @@ FileSum sum_of_bytes(std::span<const uint8_t> bytes) {
     sha256_digest(&context, sizeof digest, digest);
     return {bytes.size(), hex_of(digest)};
 }
+
+FileSum sum_of_digest(uint64_t size, std::span<const uint8_t, 32> digest) { return {size, hex_of(digest)}; }
 
 bool sum_of_host_file(const std::string& path, FileSum* out) {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

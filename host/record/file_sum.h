@@ -14,6 +14,8 @@ struct FileSum {
 };
 
 FileSum sum_of_bytes(std::span<const uint8_t> bytes);
+// The sum of `size` bytes whose SHA-256 digest is `digest`.
+FileSum sum_of_digest(uint64_t size, std::span<const uint8_t, 32> digest);
 // The sum of a regular file on the host, read directly (the installer's own
 // bookkeeping, outside its file services and their fault plan). False for a
 // missing, unreadable or special file, or a link.

@@ -22,6 +22,7 @@
 #include "files/dos_path.h"
 #include "host/files/operation_log.h"
 #include "host/files/paths.h"
+#include "host/files/written_sums.h"
 #include "host/files/translation.h"
 #include "host/record/file_sum.h"
 #include "host/record/record_file.h"
@@ -245,6 +246,15 @@ bool ready_for(const char* install_dir) {
     return !keeper.given_up;
 }
 
+// As this run wrote it, where the file layer summed it on its way and it is
+// unchanged since; else read back.
+bool sum_now(const std::string& path, FileSum* out) {
+    WrittenSum written;
+    if (!written_sum_of(path, &written)) return sum_of_host_file(path, out);
+    *out = sum_of_digest(written.size, written.sha256);
+    return true;
+}
+
 }  // namespace
 
 void platform_note_run(const char* install_dir, std::span<const DestinationName> names) {
@@ -295,7 +305,7 @@ void host_record_finish() {
     for (const std::string& name : keeper.touched) {
         std::string path;
         FileSum sum;
-        if (destination_path(name, &path) && sum_of_host_file(path, &sum)) {
+        if (destination_path(name, &path) && sum_now(path, &sum)) {
             const auto known = keeper.installed.find(name);
             if (known == keeper.installed.end() || known->second != sum) {
                 lines += record_sum_line("installed", name, sum);
@@ -305,7 +315,7 @@ void host_record_finish() {
         std::string copy;
         if (have_backups && keeper.existed.contains(name) &&
             destination_path(std::string(BACKUP_DIRECTORY) + "\\" + last_name(name), &copy) &&
-            sum_of_host_file(copy, &sum)) {
+            sum_now(copy, &sum)) {
             const auto known = keeper.saved.find(name);
             if (known == keeper.saved.end() || known->second != sum) {
                 lines += record_sum_line("saved", name, sum);
