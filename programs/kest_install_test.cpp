@@ -172,8 +172,8 @@ TEST_F(KestInstall, UnknownOptionsAndWordsThatNameNoDataDiskAreRefusedWithOneLin
     const fs::path game = world / "c" / "KEST";
     const std::string main_exe = slurp(game / "MAIN.EXE");
     const std::string options =
-        " (the options are -N, -h or --help, -V or --version, --verify, --dry-run, and an argument that is neither names the data "
-        "disk: its directory, a disk image or an archive)\n";
+        " (options: -N, -h or --help, -V or --version, --verify, --dry-run; any other argument names the data disk: its "
+        "directory, a disk image or an archive)\n";
     const std::string game_file = (game / "MAIN.EXE").string();
     const struct {
         Strings args;
