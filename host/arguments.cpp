@@ -61,8 +61,8 @@ const LinuxOption* option_named(const char* word) {
 
 int refuse(const std::string& word, const std::string& why) {
     std::fprintf(stderr,
-                 tr("kest-install: %s: %s (the options are %s, and an argument that is neither names the "
-                    "data disk: its directory, a disk image or an archive)\n"),
+                 tr("kest-install: %s: %s (options: %s; any other argument names the data disk: its "
+                    "directory, a disk image or an archive)\n"),
                  printable(word).c_str(), why.c_str(), options_listed().c_str());
     return 2;
 }

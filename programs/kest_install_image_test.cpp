@@ -5,8 +5,6 @@
 // and as a floppy image inside an archive. Every form installs the same tree,
 // restore script and trace as the directory; a damaged image is refused in one
 // line before anything is written; kest-restore undoes it all.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "host/disk_image/test_images.h"
+#include "testing/program_run.h"
 #include "tools/mkdemo/demo_world.h"
 
 namespace {
@@ -28,13 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test_images;
 using Strings = std::vector<std::string>;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::map<std::string, Bytes> tree_of(const fs::path& root) {
     std::map<std::string, Bytes> tree;
@@ -112,24 +104,8 @@ protected:
         env.insert(env.end(), settings.begin(), settings.end());
         Strings argv = {program};
         argv.insert(argv.end(), args.begin(), args.end());
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(cwd.c_str()) != 0) _exit(126);
-            const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int out = open("/dev/null", O_WRONLY);
-            dup2(out, 1);
-            dup2(err, 2);
-            std::vector<char*> a, e;
-            for (std::string& s : argv) a.push_back(s.data());
-            for (std::string& s : env) e.push_back(s.data());
-            a.push_back(nullptr);
-            e.push_back(nullptr);
-            execve(a[0], a.data(), e.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "err")};
+        const int status = run_program({argv, env, cwd, {}, dir / "err"});
+        return {status, file_text(dir / "err")};
     }
 
     // A batch installation with the disk named by KEST_DISK, or as the
@@ -147,7 +123,7 @@ protected:
     };
     Result installed(const fs::path& disk, const fs::path& cwd, bool as_argument = false) {
         const Outcome o = install(disk, cwd, as_argument);
-        return {o.status, tree_of(world / "c"), slurp(dir / "trace")};
+        return {o.status, tree_of(world / "c"), file_text(dir / "trace")};
     }
 };
 
@@ -159,14 +135,14 @@ TEST_F(FromImage, EveryFormInstallsWhatTheDirectoryInstalls) {
                               "disk.zip", "compilation.zip", "disk.imz", "floppy-on-cd.iso"}) {
         SetUp();
         const Result from_image = installed(dir / image, dir / "home");
-        EXPECT_EQ(from_image.status, 0) << image << ": " << slurp(dir / "err");
+        EXPECT_EQ(from_image.status, 0) << image << ": " << file_text(dir / "err");
         EXPECT_TRUE(from_image.game == from_directory.game) << image;
         EXPECT_EQ(from_image.trace, from_directory.trace) << image;
     }
     // Named on the command line, relative to where it is started.
     SetUp();
     const Result from_argument = installed("disk.iso", dir, true);
-    EXPECT_EQ(from_argument.status, 0) << slurp(dir / "err");
+    EXPECT_EQ(from_argument.status, 0) << file_text(dir / "err");
     EXPECT_TRUE(from_argument.game == from_directory.game);
     EXPECT_EQ(from_argument.trace, from_directory.trace);
     // Part of the disk on a floppy: the same files missing, the same report.
@@ -197,7 +173,8 @@ TEST_F(FromImage, TheScreensInstallFromAnImageToo) {
                            "KEST_DISK=" + (dir / "disk.iso").string(), "KEST_TRACE=" + (dir / "trace").string()},
                           dir / "home");
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(slurp(dir / "trace").ends_with("end complete 1 cwd " + (world / "c" / "KEST").string() + "\n"));
+    EXPECT_TRUE(
+        file_text(dir / "trace").ends_with("end complete 1 cwd " + (world / "c" / "KEST").string() + "\n"));
     EXPECT_TRUE(tree_of(world / "c") == from_directory.game);
 }
 
@@ -231,7 +208,7 @@ TEST_F(FromImage, ADamagedImageIsRefusedInOneLineBeforeAnythingIsWritten) {
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << name << ": " << o.err;
         EXPECT_TRUE(tree_of(world / "c") == before) << name;
         EXPECT_FALSE(fs::exists(dir / "state" / "kest-install")) << name;
-        EXPECT_EQ(slurp(dir / "trace"), "") << name;
+        EXPECT_EQ(file_text(dir / "trace"), "") << name;
     }
     // As the argument, the line names the file as it was given.
     const Outcome o = install(bad / "loop.img", dir / "home", true);
@@ -258,9 +235,9 @@ TEST_F(FromImage, AFloppyImageMountedInTheDosboxConfigurationIsFound) {
     std::ofstream(conf) << "[autoexec]\nimgmount a /nowhere.img -t floppy\nimgmount a ~/../part.img -t floppy\n"
                            "imgmount -u a\nimgmount b ~/../disk.img -t floppy\n";
     const Result found = installed("", dir / "home");
-    EXPECT_EQ(found.status, 0) << slurp(dir / "err");
+    EXPECT_EQ(found.status, 0) << file_text(dir / "err");
     EXPECT_EQ(
-        slurp(dir / "err").substr(0, slurp(dir / "err").find('\n') + 1),
+        file_text(dir / "err").substr(0, file_text(dir / "err").find('\n') + 1),
         "kest-install: data disk found in " + (dir / "disk.img").string() + " (the floppy image of " +
             conf.string() +
             ", line 5; to choose another, give its directory as the argument or set KEST_DISK=/path/to/disk)\n");
@@ -289,7 +266,7 @@ TEST_F(FromImage, KestRestoreFindsTheFloppyImageOfTheDosboxConfiguration) {
     for (const auto& e : fs::recursive_directory_iterator(dir / "state"))
         if (e.is_regular_file() && e.path().filename().string().ends_with(".record")) record = e.path();
     ASSERT_FALSE(record.empty());
-    std::string text = std::regex_replace(slurp(record), std::regex("(installed|saved) [^\n]*\n"), "");
+    std::string text = std::regex_replace(file_text(record), std::regex("(installed|saved) [^\n]*\n"), "");
     text.replace(0, std::string("kest-install record 2").size(), "kest-install record 1");
     std::ofstream(record, std::ios::binary) << text;
 

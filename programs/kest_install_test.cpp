@@ -19,19 +19,13 @@
 #include <vector>
 
 #include "kest_version.h"
+#include "testing/program_run.h"
 #include "tools/mkdemo/demo_world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 size_t lines_in(const std::string& text) {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -106,22 +100,8 @@ protected:
             EXPECT_EQ(unlockpt(master), 0);
             terminal = ptsname(master);
         }
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(cwd.c_str()) != 0) _exit(126);
-            const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = on_terminal ? open(terminal.c_str(), O_RDWR)
-                                        : open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(err, 2);
-            std::vector<char*> a, e;
-            for (std::string& s : argv) a.push_back(s.data());
-            for (std::string& s : env) e.push_back(s.data());
-            a.push_back(nullptr);
-            e.push_back(nullptr);
-            execve(a[0], a.data(), e.data());
-            _exit(127);
-        }
+        const pid_t pid = start_program({argv, env, cwd, dir / "out",
+                                         on_terminal ? fs::path(terminal) : dir / "err"});
         Outcome o{};
         std::string said;
         if (master >= 0) {
@@ -131,12 +111,10 @@ protected:
             while ((got = read(master, buf, sizeof buf)) > 0) said.append(buf, static_cast<size_t>(got));
             close(master);
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        o.out = slurp(dir / "out");
-        o.err = on_terminal ? said : slurp(dir / "err");
-        o.box = slurp(dir / "box.txt");
+        o.status = wait_program(pid);
+        o.out = file_text(dir / "out");
+        o.err = on_terminal ? said : file_text(dir / "err");
+        o.box = file_text(dir / "box.txt");
         return o;
     }
 };
@@ -170,10 +148,10 @@ TEST_F(KestInstall, HelpAndVersionAnywhereAnswerWithoutStartingTheInstaller) {
 // disk that is no data disk: one line, status 2, the game untouched.
 TEST_F(KestInstall, UnknownOptionsAndWordsThatNameNoDataDiskAreRefusedWithOneLine) {
     const fs::path game = world / "c" / "KEST";
-    const std::string main_exe = slurp(game / "MAIN.EXE");
+    const std::string main_exe = file_text(game / "MAIN.EXE");
     const std::string options =
-        " (the options are -N, -h or --help, -V or --version, --verify, --dry-run, and an argument that is neither names the data "
-        "disk: its directory, a disk image or an archive)\n";
+        " (options: -N, -h or --help, -V or --version, --verify, --dry-run; any other argument names the data disk: its "
+        "directory, a disk image or an archive)\n";
     const std::string game_file = (game / "MAIN.EXE").string();
     const struct {
         Strings args;
@@ -209,7 +187,7 @@ TEST_F(KestInstall, UnknownOptionsAndWordsThatNameNoDataDiskAreRefusedWithOneLin
         }
     }
     EXPECT_FALSE(fs::exists(game / "BACK_KES"));
-    EXPECT_EQ(slurp(game / "MAIN.EXE"), main_exe);
+    EXPECT_EQ(file_text(game / "MAIN.EXE"), main_exe);
 }
 
 // The data disk as the argument, relative or absolute, wins over KEST_DISK;
@@ -226,7 +204,7 @@ TEST_F(KestInstall, TheDataDiskGivenAsTheArgumentIsEntered) {
                               home);
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.err, "");
-        EXPECT_NE(slurp(trace).find("end complete 1 cwd " + (world / "c" / "KEST").string() + "\n"),
+        EXPECT_NE(file_text(trace).find("end complete 1 cwd " + (world / "c" / "KEST").string() + "\n"),
                   std::string::npos);
         EXPECT_TRUE(fs::exists(world / "c" / "KEST" / "restkes.bat")) << "backups on";
     }
@@ -270,7 +248,7 @@ TEST_F(KestInstall, WithoutADisplayOrAScriptTheProgramStopsAtItsScreens) {
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "\n Loading Data Files...\n");
     EXPECT_EQ(o.err, no_display);
-    EXPECT_EQ(slurp(dir / "trace"), "");
+    EXPECT_EQ(file_text(dir / "trace"), "");
 
     o = run({}, {drive_c()}, home);  // no data files here: they are said first
     EXPECT_EQ(o.status, 255);
@@ -300,7 +278,7 @@ TEST_F(KestInstall, KestDiskStartsTheInstallerThere) {
                           home);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err, "");
-    EXPECT_NE(slurp(trace).find("end complete 1 cwd " + (world / "c" / "KEST").string() + "\n"),
+    EXPECT_NE(file_text(trace).find("end complete 1 cwd " + (world / "c" / "KEST").string() + "\n"),
               std::string::npos);
     EXPECT_TRUE(fs::exists(world / "c" / "KEST" / "restkes.bat"));
 
@@ -334,7 +312,7 @@ TEST_F(KestInstall, TheOneDataDiskUnderTheMountPointsIsFoundAndUsed) {
                               " (to choose another, give its directory as the argument or set "
                               "KEST_DISK=/path/to/disk)\n";
     EXPECT_EQ(o.err, found);
-    EXPECT_NE(slurp(trace).find("end complete 1"), std::string::npos);
+    EXPECT_NE(file_text(trace).find("end complete 1"), std::string::npos);
 
     // Started in the game's own folder, which has a DATA/ of its own: the
     // search goes on, as from anywhere else.

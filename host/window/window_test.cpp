@@ -127,6 +127,18 @@ bool has_ended(pid_t pid) {
     return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
+// A file of /proc, read with the plain calls: a process that ends while it
+// is read makes the read fail, which a stream would throw for.
+std::string proc_text(const fs::path& path) {
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buf[4096];
+    for (ssize_t got; (got = read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(got));
+    close(fd);
+    return text;
+}
+
 // The processes started beneath this one: children, theirs, and so on.
 std::vector<pid_t> descendants() {
     std::vector<pid_t> found;
@@ -136,7 +148,7 @@ std::vector<pid_t> descendants() {
         todo.pop_back();
         std::error_code ec;
         for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-            std::ifstream in(task.path() / "children");
+            std::istringstream in(proc_text(task.path() / "children"));
             for (pid_t child = 0; in >> child;) {
                 found.push_back(child);
                 todo.push_back(child);
@@ -152,8 +164,7 @@ bool all_asleep() {
     for (const pid_t pid : descendants()) {
         std::error_code ec;
         for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-            std::ifstream stat(task.path() / "stat");
-            const std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const std::string all = proc_text(task.path() / "stat");
             const size_t after_name = all.rfind(')');
             if (after_name == std::string::npos || all.size() <= after_name + 2) continue;  // gone meanwhile
             const char state = all[after_name + 2];
@@ -350,6 +361,11 @@ protected:
     }
 
     void TearDown() override {
+        // What the display showed when a step failed, beside the test's files.
+        if (HasFailure() && display_.pid > 0) {
+            int status = 0;
+            run_output({"import", "-window", "root", (root_ / "failed.png").string()}, display_.env(), &status);
+        }
         if (installer_ > 0) {
             kill(installer_, SIGKILL);
             wait_exit(installer_);
@@ -500,8 +516,7 @@ protected:
     // is while a still screen waits for input (or until it has ended).
     void wait_asleep() const {
         for (int asleep = 0; asleep < 5 && !has_ended(installer_);) {
-            std::ifstream stat("/proc/" + std::to_string(installer_) + "/stat");
-            std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const std::string all = proc_text("/proc/" + std::to_string(installer_) + "/stat");
             const size_t after_name = all.rfind(')');
             const bool sleeping = after_name != std::string::npos && all.size() > after_name + 2 &&
                                   all[after_name + 2] == 'S';
@@ -683,6 +698,20 @@ protected:
                 ADD_FAILURE() << "window " << id << " is gone while waiting for " << w << "x" << h;
                 return place;
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // True once the window has gone; false when it stays while everything
+    // sleeps.
+    bool window_gone(const std::string& id) const {
+        Stillness still;
+        still.looks_needed = 100;
+        for (;;) {
+            int status = 0;
+            display_.xdotool({"getwindowname", id}, &status);
+            if (status != 0) return true;
+            if (still.hopeless()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -1626,7 +1655,13 @@ TEST_F(SdlWindow, WithoutDriveCAFolderChosenWithZenityIsInstalledInto) {
     display_.xdotool({"windowfocus", "--sync", chooser});
     display_.xdotool({"key", "ctrl+l"});
     display_.xdotool({"type", (home / "dosgames").string() + "/"});
-    display_.xdotool({"key", "Return"});
+    // The path's completions may show after the typing and take the first
+    // Return for themselves: while the chooser stays, Return again.
+    for (int press = 1; press <= 3; ++press) {
+        display_.xdotool({"key", "Return"});
+        if (window_gone(chooser)) break;
+        std::fprintf(stderr, "the chooser stays after Return %d\n", press);
+    }
 
     const std::string id = find_window();
     ASSERT_FALSE(id.empty()) << window_missing_ << file_text(base / "err");
