@@ -328,6 +328,7 @@ bool read_png(const std::string& path, Picture* out) {
 struct EndingStep {
     const char* at;  // a trace line holding this text
     std::function<void(pid_t)> act;
+    bool again = false;  // acts again while the installer sleeps on (a key lost between steps)
 };
 
 struct Ending {
@@ -479,10 +480,11 @@ protected:
     // Waits until the trace holds the text; answers when that was seen, or
     // the time point zero when the installer ended without writing it (or
     // sleeps with nothing more to write).
-    Clock::time_point wait_trace(const std::string& text) const {
+    Clock::time_point wait_trace(const std::string& text, int still_looks = STILL_LOOKS) const {
         size_t seen = 0;
         std::string carry;
         Stillness still;
+        still.looks_needed = still_looks;
         for (bool last_look = false; !last_look;) {
             // What it wrote before the end is read once more.
             last_look = has_ended(installer_) || still.hopeless(seen);
@@ -496,6 +498,24 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return Clock::time_point{};
+    }
+
+    // Acts (a key, a click, a pad's button) until the trace holds the text.
+    // An act that comes between the step that shows a screen and the one
+    // that waits on it is taken by the step in between and lost, as on DOS:
+    // when the installer then sleeps on with nothing new, it acts again.
+    Clock::time_point act_until(const std::function<void()>& act, const std::string& text) const {
+        constexpr int ACTS = 3;
+        for (int done = 1;; ++done) {
+            act();
+            const Clock::time_point seen = wait_trace(text, done < ACTS ? STILL_LOOKS / 3 : STILL_LOOKS);
+            if (seen != Clock::time_point{} || done == ACTS || has_ended(installer_)) return seen;
+            std::fprintf(stderr, "acted again (%d) for \"%s\"\n", done + 1, text.c_str());
+        }
+    }
+
+    Clock::time_point press_until(const std::string& key, const std::string& text) const {
+        return act_until([&] { display_.xdotool({"key", key}); }, text);
     }
 
     // Waits until the trace holds the text `times` times; as wait_trace.
@@ -631,7 +651,11 @@ protected:
         close(err_fd);
         size_t next = 0;
         std::string pending;
+        // Looks a poll apart: a few of them are a long stillness.
+        constexpr int STILL_POLLS = 10;
         Stillness still;
+        still.looks_needed = STILL_POLLS;
+        int again = 0;
         size_t taken = 0;
         for (bool ended = false;;) {
             char buf[4096];
@@ -646,9 +670,16 @@ protected:
             }
             if (ended) break;  // everything it wrote before its end has been read
             ended = has_ended(installer_);
-            // An installer that waits for input no step gives: the steps
-            // fail, and finish_installer ends it.
-            if (!ended && still.hopeless(taken)) break;
+            // An installer that waits for input no step gives: the last
+            // step acts again where that may help (see act_until), else
+            // the steps fail and finish_installer ends it.
+            if (!ended && still.hopeless(taken)) {
+                if (next == 0 || !steps[next - 1].again || again == 2) break;
+                std::fprintf(stderr, "acted again (%d) after \"%s\"\n", ++again + 1, steps[next - 1].at);
+                steps[next - 1].act(installer_);
+                still = Stillness{};
+                still.looks_needed = STILL_POLLS;
+            }
             if (!ended) {
                 pollfd p = {trace, POLLIN, 0};
                 poll(&p, 1, 100);  // a look now and then for an end that wrote nothing more
@@ -907,8 +938,7 @@ TEST_F(SdlWindow, FrenchInstallationWithRealMouseAndKeys) {
     // Type the path anew, in lower case, and install.
     for (int i = 0; i < 7; ++i) display_.xdotool({"key", "BackSpace"});
     display_.xdotool({"type", "c:\\kest"});
-    display_.xdotool({"key", "Return"});
-    ASSERT_NE(wait_trace("next STATE_FINISHED"), Clock::time_point{}) << trace_text();
+    ASSERT_NE(press_until("Return", "next STATE_FINISHED"), Clock::time_point{}) << trace_text();
     EXPECT_EQ(picture_mismatches("end", place, end), 0u) << "the French end screen";
 
     display_.xdotool({"key", "Escape"});
@@ -958,8 +988,7 @@ TEST_F(SdlWindow, FrenchInstallationOnNativeWaylandAtTwiceTheDensity) {
 
     for (int i = 0; i < 7; ++i) display_.xdotool({"key", "BackSpace"});
     display_.xdotool({"type", "c:\\kest"});
-    display_.xdotool({"key", "Return"});
-    ASSERT_NE(wait_trace("next STATE_FINISHED"), Clock::time_point{}) << trace_text();
+    ASSERT_NE(press_until("Return", "next STATE_FINISHED"), Clock::time_point{}) << trace_text();
     EXPECT_EQ(picture_mismatches("end", place, end), 0u) << "the French end screen";
     EXPECT_EQ(display_.xdotool({"search", "--class", WINDOW_CLASS}), "") << "a window on X11, not on Wayland";
 
@@ -1062,10 +1091,8 @@ TEST_F(SdlWindow, DISABLED_BenchInstallationBesideHeadlessAndIdleCost) {
         const std::string id = find_window();
         ASSERT_FALSE(id.empty()) << window_missing_;
         ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
-        display_.xdotool({"key", "Return"});
-        ASSERT_NE(wait_trace("next STATE_PATH_ENTRY"), Clock::time_point{});
-        display_.xdotool({"key", "Return"});
-        const auto checked = wait_trace("next STATE_CHECK_ORIGINAL");
+        ASSERT_NE(press_until("Return", "next STATE_PATH_ENTRY"), Clock::time_point{});
+        const auto checked = press_until("Return", "next STATE_CHECK_ORIGINAL");
         const auto finished = wait_trace("next STATE_FINISHED");
         ASSERT_NE(finished, Clock::time_point{}) << trace_text();
         window_ms.push_back(std::chrono::duration<double, std::milli>(finished - checked).count());
@@ -1129,8 +1156,13 @@ TEST_F(SdlWindow, FrenchInstallationByTheGamePadAlone) {
     play_pad(pad, {"axis leftx 0", "axis lefty 0", "button dpright 1", "button dpright 0", "detach", "attach",
                    "button a 1", "button a 0"});
     ASSERT_NE(wait_trace("next STATE_PATH_ENTRY"), Clock::time_point{}) << trace_text();
-    play_pad(pad, {"button a 1", "button a 0"});
-    ASSERT_NE(wait_trace("next STATE_FINISHED"), Clock::time_point{}) << trace_text();
+    ASSERT_NE(act_until(
+                  [&] {
+                      play_pad(pad, {"button a 1", "button a 0"});
+                  },
+                  "next STATE_FINISHED"),
+              Clock::time_point{})
+        << trace_text();
     play_pad(pad, {"button b 1", "button b 0"});
     ASSERT_EQ(finish_installer(), 0);
     const std::string trace = trace_text();
@@ -1218,8 +1250,8 @@ TEST_F(SdlWindow, EveryHostEndsWithTheStatusOfItsEnding) {
     };
     auto signal_with = [](int number) { return [number](pid_t pid) { kill(pid, number); }; };
     auto close = [this](pid_t) { EXPECT_TRUE(close_window(find_window())); };
-    const std::vector<EndingStep> to_window_prompt = {{"state STATE_CHOOSE_LANGUAGE", keys("Return")},
-                                                      {"next STATE_PATH_ENTRY", keys("Return")}};
+    const std::vector<EndingStep> to_window_prompt = {{"state STATE_CHOOSE_LANGUAGE", keys("Return"), true},
+                                                      {"next STATE_PATH_ENTRY", keys("Return"), true}};
     auto then = [](std::vector<EndingStep> steps, EndingStep last) {
         steps.push_back(std::move(last));
         return steps;
@@ -1362,8 +1394,8 @@ TEST_F(SdlWindow, ARunRefusedByAnotherInTheFolderSaysSoInABox) {
     const Ending e = run_to_ending(world,
                                    {"KEST_HOST=sdl", "KEST_DRIVE_C=" + (world / "c").string(),
                                     "KEST_TEST_MESSAGE_BOX=" + (world / "box.txt").string(), no_leak_check()},
-                                   {{"state STATE_CHOOSE_LANGUAGE", keys("Return")},
-                                    {"next STATE_PATH_ENTRY", keys("Return")}});
+                                   {{"state STATE_CHOOSE_LANGUAGE", keys("Return"), true},
+                                    {"next STATE_PATH_ENTRY", keys("Return"), true}});
     close(held);
     EXPECT_EQ(e.status, 2) << e.err;
     const std::string line = "kest-install: another installation or restore is running in " +
@@ -1546,10 +1578,8 @@ TEST_F(SdlWindow, TwoMountedDataDisksGiveABoxAndTheOnePickedIsInstalled) {
         ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
         ASSERT_EQ(window_title(id), std::string(WINDOW_TITLE) + " \u2014 disk " +
                                         (media / "me" / "DISK_TWO").string() + ", C: " + (two / "c").string());
-        display_.xdotool({"key", "Return"});
-        ASSERT_NE(wait_trace("next STATE_PATH_ENTRY"), Clock::time_point{}) << trace_text();
-        display_.xdotool({"key", "Return"});
-        ASSERT_NE(wait_trace("next STATE_FINISHED"), Clock::time_point{}) << trace_text();
+        ASSERT_NE(press_until("Return", "next STATE_PATH_ENTRY"), Clock::time_point{}) << trace_text();
+        ASSERT_NE(press_until("Return", "next STATE_FINISHED"), Clock::time_point{}) << trace_text();
         display_.xdotool({"key", "Escape"});
         EXPECT_EQ(finish_installer(), 0);
         EXPECT_NE(trace_text().find("end complete 1"), std::string::npos) << file_text(base / "err");
@@ -1668,10 +1698,8 @@ TEST_F(SdlWindow, WithoutDriveCAFolderChosenWithZenityIsInstalledInto) {
     ASSERT_NE(wait_trace("state STATE_CHOOSE_LANGUAGE"), Clock::time_point{});
     EXPECT_EQ(window_title(id),
               std::string(WINDOW_TITLE) + " \u2014 disk " + (media / "me" / "KEST").string() + ", C: ~/dosgames");
-    display_.xdotool({"key", "Return"});
-    ASSERT_NE(wait_trace("next STATE_PATH_ENTRY"), Clock::time_point{}) << trace_text();
-    display_.xdotool({"key", "Return"});
-    ASSERT_NE(wait_trace("next STATE_FINISHED"), Clock::time_point{}) << trace_text();
+    ASSERT_NE(press_until("Return", "next STATE_PATH_ENTRY"), Clock::time_point{}) << trace_text();
+    ASSERT_NE(press_until("Return", "next STATE_FINISHED"), Clock::time_point{}) << trace_text();
     display_.xdotool({"key", "Escape"});
     EXPECT_EQ(finish_installer(), 0);
     EXPECT_NE(trace_text().find("end complete 1"), std::string::npos) << file_text(base / "err");

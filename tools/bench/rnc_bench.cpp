@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/disk_image/install_from_image_bench.h"
+#include "tools/bench/install_from_image_bench.h"
 #include "rnc/rnc.h"
 #include "rnc/rnc_pack.h"
 #include "tools/bench/durable_install_bench.h"

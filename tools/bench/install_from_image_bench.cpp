@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/disk_image/install_from_image_bench.h"
+#include "tools/bench/install_from_image_bench.h"
 #include "host/disk_image/test_images.h"
 #include "tools/mkdemo/demo_world.h"
 
