@@ -362,6 +362,8 @@ protected:
     }
 
     void TearDown() override {
+        if (HasFailure() && !installer_errors_.empty())
+            std::fprintf(stderr, "the installer's errors:\n%s", proc_text(installer_errors_).c_str());
         // What the display showed when a step failed, beside the test's files.
         if (HasFailure() && display_.pid > 0) {
             int status = 0;
@@ -399,7 +401,11 @@ protected:
         settings.push_back(no_leak_check());
         settings.insert(settings.end(), extra.begin(), extra.end());
         trace_ = world / "trace.txt";
-        installer_ = spawn({KEST_INSTALL_BIN}, display_.env(settings), (world / "disk").string());
+        // Its errors beside the trace, told when the test fails.
+        installer_errors_ = world / "installer_err.txt";
+        const int err_fd = open(installer_errors_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        installer_ = spawn({KEST_INSTALL_BIN}, display_.env(settings), (world / "disk").string(), -1, -1, err_fd);
+        if (err_fd >= 0) close(err_fd);
     }
 
     // The installer's status once it has ended; one that only waits for
@@ -862,6 +868,7 @@ protected:
     int32_t scale_ = 0;
     fs::path root_;
     fs::path trace_;
+    fs::path installer_errors_;
     pid_t installer_ = -1;
     pid_t weston_ = -1;
     std::string window_missing_;
