@@ -13,6 +13,7 @@
 #include "host/found_places.h"
 #include "host/png_file.h"
 #include "host/window/wayland_probe.h"
+#include "host/window/x11_settle.h"
 #include "host/files/translation.h"
 
 namespace {
@@ -161,7 +162,10 @@ bool sdl_window_open(const SdlSettings& settings) {
 void sdl_window_close() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    if (window != nullptr) SDL_DestroyWindow(window);
+    if (window != nullptr) {
+        sdl_x11_settle(window);
+        SDL_DestroyWindow(window);
+    }
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
