@@ -115,7 +115,6 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
     if (host.in_image) return image_open(host, mode, handle);
     const bool create = mode != OPEN_EXISTING;
     if (create) {
-        forget_listing(directory_of(host.path));
         if (HostStatus waiting = sync_deferred_names(); !waiting.ok) return waiting;
     }
     Confined where;
@@ -132,6 +131,10 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
             if (fd >= 0 || errno != EEXIST || mode == OPEN_CREATE_NEW) return fd;
             return fd = open_confined(where, flags | O_RDWR | O_CREAT, 0666);
         });
+    // Only a name made changes the directory; the listing of one that may have
+    // changed in some other way is read again.
+    if (made) listing_gained(directory_of(host.path), host.path.substr(host.path.rfind('/') + 1));
+    else if (create && !status.ok) forget_listing(directory_of(host.path));
     if (!status.ok) {
         // A socket cannot be opened at all (ENXIO, which would read as a
         // drive that is not ready): say what is there instead.

@@ -136,6 +136,21 @@ std::string find_in_directory(const std::string& directory, const std::string& n
 
 void forget_listing(const std::string& directory) { listings.erase(directory); }
 
+void listing_gained(const std::string& directory, const std::string& name) {
+    const auto kept = listings.find(directory);
+    if (kept == listings.end()) return;
+    struct stat now;
+    if (stat(directory.c_str(), &now) != 0 || now.st_dev != kept->second.device ||
+        now.st_ino != kept->second.inode) {
+        listings.erase(kept);
+        return;
+    }
+    auto [at, added] = kept->second.by_folded.try_emplace(folded(name.c_str()), name);
+    if (!added && std::strcmp(name.c_str(), at->second.c_str()) < 0) at->second = name;
+    kept->second.modified = now.st_mtim;
+    kept->second.changed = now.st_ctim;
+}
+
 void forget_listings() {
     listings.clear();
     known_directories.clear();
