@@ -18,6 +18,14 @@ protected:
     // the drive and the record's place; its status, with stderr in *err.
     int run_in_disk(const std::string& program, std::vector<std::string> settings, const std::string& tag,
                     std::string* err, std::vector<std::string> args = {}) {
+        // The sanitizers' settings go on; SDL's start-up leaves allocations
+        // of the desktop's libraries that a leak check would report.
+        for (const char* keep : {"UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(keep)) settings.push_back(std::string(keep) + "=" + value);
+        std::string asan = std::getenv("ASAN_OPTIONS") != nullptr ? std::getenv("ASAN_OPTIONS") : "";
+        for (const std::string& s : settings)
+            if (s.starts_with("DISPLAY=")) asan += std::string(asan.empty() ? "" : ":") + "detect_leaks=0";
+        if (!asan.empty()) settings.push_back("ASAN_OPTIONS=" + asan);
         settings.push_back("PATH=/usr/bin:/bin");
         settings.push_back("XDG_STATE_HOME=" + (dir / "state").string());
         settings.push_back("KEST_DRIVE_C=" + c.string());
