@@ -97,7 +97,12 @@ HostStatus platform_stat(const FilePath& path) {
     struct stat info;
     // A link that leads nowhere is still a name in its directory: whatever
     // is done there next meets it, and does not take the place for empty.
+    // A name its walk has just found missing is not asked for again.
     return run(FAULT_STAT, ACCESS_OTHER, host.path, host.drive, [&] {
+        if (host.last_absent) {
+            errno = ENOENT;
+            return -1;
+        }
         if (stat(host.path.c_str(), &info) == 0) return 0;
         const int error = errno;
         if (error == ENOENT && lstat(host.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return 0;

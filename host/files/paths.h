@@ -12,6 +12,9 @@ struct HostPath {
     bool exists;                       // every component was found
     bool in_image = false;             // below the data disk's image: the image's node is named
     uint32_t image_node = UINT32_MAX;  // when it exists
+    // Only the last name is missing: its directory has no entry of that name,
+    // nor one of it in another case, so a call on the path meets ENOENT.
+    bool last_absent = false;
 };
 
 // False for a path on a drive that does not exist.
