@@ -2,11 +2,8 @@
 // kest-install's modules: a run on a folder loads none of the window's, the
 // portal's or the archive reader's libraries, and a program whose module is
 // missing or broken says so in one line and ends with status 2.
-#include <sys/stat.h>
-
-#include <cstring>
-
 #include "testing/installer_run_fixture.h"
+#include "testing/program_run.h"
 
 namespace {
 
@@ -17,13 +14,26 @@ constexpr const char* MODULE_LIBRARIES[] = {"libSDL2",    "libX11",   "libxcb", 
 
 class ModulesTest : public InstallerRun {
 protected:
-    // Runs `command` in the world's disk with stdout and stderr kept; its status.
-    int run_shell(const std::string& command, const std::string& tag) {
-        const std::string cmd = "cd " + quoted(disk.string()) + " && " + command + " >" +
-                                quoted((dir / (tag + ".out")).string()) + " 2>" +
-                                quoted((dir / (tag + ".err")).string());
-        const int status = std::system(cmd.c_str());  // NOLINT(cert-env33-c): the shell gives it its redirections
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Runs `program` in the world's disk with exactly these settings beside
+    // the drive and the record's place; its status, with stderr in *err.
+    int run_in_disk(const std::string& program, std::vector<std::string> settings, const std::string& tag,
+                    std::string* err, std::vector<std::string> args = {}) {
+        // The sanitizers' settings go on; SDL's start-up leaves allocations
+        // of the desktop's libraries that a leak check would report.
+        for (const char* keep : {"UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(keep)) settings.push_back(std::string(keep) + "=" + value);
+        std::string asan = std::getenv("ASAN_OPTIONS") != nullptr ? std::getenv("ASAN_OPTIONS") : "";
+        for (const std::string& s : settings)
+            if (s.starts_with("DISPLAY=")) asan += std::string(asan.empty() ? "" : ":") + "detect_leaks=0";
+        if (!asan.empty()) settings.push_back("ASAN_OPTIONS=" + asan);
+        settings.push_back("PATH=/usr/bin:/bin");
+        settings.push_back("XDG_STATE_HOME=" + (dir / "state").string());
+        settings.push_back("KEST_DRIVE_C=" + c.string());
+        std::vector<std::string> argv = {program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const int status = run_program({argv, settings, disk, dir / (tag + ".out"), dir / (tag + ".err")});
+        *err = file_text(dir / (tag + ".err"));
+        return status;
     }
 
     // Every library the dynamic loader opened in runs logged under `prefix`.
@@ -42,19 +52,15 @@ protected:
         fs::copy_file(KEST_INSTALL_BIN, bin / "kest-install");
         return bin / "kest-install";
     }
-
-    std::string env_prefix() const {
-        return "env -u KEST_FAULTS -u KEST_SCRIPT -u KEST_TRACE -u KEST_DISK -u DISPLAY -u WAYLAND_DISPLAY XDG_STATE_HOME=" +
-               quoted((dir / "state").string()) + " KEST_DRIVE_C=" + quoted(c.string());
-    }
 };
 
 TEST_F(ModulesTest, AFolderInstallationLoadsNoneOfTheirLibraries) {
-    const std::string log = (dir / "ld").string();
-    const int status = run_shell(env_prefix() + " KEST_HOST=batch LD_DEBUG=files LD_DEBUG_OUTPUT=" + quoted(log) +
-                                     " " + quoted(KEST_INSTALL_BIN),
-                                 "batch");
-    ASSERT_EQ(status, 0) << read_text(dir / "batch.err");
+    std::string err;
+    const int status = run_in_disk(KEST_INSTALL_BIN,
+                                   {"KEST_HOST=batch", "LD_DEBUG=files",
+                                    "LD_DEBUG_OUTPUT=" + (dir / "ld").string()},
+                                   "batch", &err);
+    ASSERT_EQ(status, 0) << err;
     const std::string loaded = loaded_files("ld.");
     // The log is read at all: the libraries the batch host does use are in it.
     EXPECT_NE(loaded.find("file=libpng16"), std::string::npos) << loaded;
@@ -74,24 +80,40 @@ TEST_F(ModulesTest, AMissingOrBrokenModuleIsOneLineAndStatusTwo) {
         const char* name;
         const char* module;         // the file put beside the program, or nothing
         const char* module_source;  // a real module to copy there, or null for junk
-        std::string settings;
+        std::vector<std::string> settings;
+        std::vector<std::string> args;
         std::string line_start;
         const char* line_has;
     };
-    const std::string window = " DISPLAY=:97 KEST_HOST=sdl " + quoted(program.string());
-    const std::string archive = " KEST_HOST=batch " + quoted(program.string()) + " " +
-                                quoted((dir / "disk.zip").string());
+    const std::vector<std::string> window = {"DISPLAY=:97", "KEST_HOST=sdl"};
+    const std::vector<std::string> archive = {"KEST_HOST=batch"};
+    const std::vector<std::string> zip = {(dir / "disk.zip").string()};
     const fs::path built = fs::path(KEST_INSTALL_BIN).parent_path();
     const Case cases[] = {
-        {"no window module", nullptr, nullptr, window, "kest-install: the window cannot be opened: ",
+        {"no window module",
+         nullptr,
+         nullptr,
+         window,
+         {},
+         "kest-install: the window cannot be opened: ",
          "kest-window.so is missing (looked for beside the program and in "},
-        {"junk for the window module", "kest-window.so", nullptr, window,
-         "kest-install: the window cannot be opened: ", "kest-window.so"},
-        {"another module in its name", "kest-window.so", "kest-archive.so", window,
-         "kest-install: the window cannot be opened: ", "kest-window.so has no SDL_WINDOW_FRONTEND"},
-        {"no archive module", nullptr, nullptr, archive,
+        {"junk for the window module",
+         "kest-window.so",
+         nullptr,
+         window,
+         {},
+         "kest-install: the window cannot be opened: ",
+         "kest-window.so"},
+        {"another module in its name",
+         "kest-window.so",
+         "kest-archive.so",
+         window,
+         {},
+         "kest-install: the window cannot be opened: ",
+         "kest-window.so has no SDL_WINDOW_FRONTEND"},
+        {"no archive module", nullptr, nullptr, archive, zip,
          "kest-install: ", "ISO 9660 images and zip archives cannot be read: kest-archive.so is missing"},
-        {"junk for the archive module", "kest-archive.so", nullptr, archive,
+        {"junk for the archive module", "kest-archive.so", nullptr, archive, zip,
          "kest-install: ", "ISO 9660 images and zip archives cannot be read: "},
     };
     for (const Case& c : cases) {
@@ -99,8 +121,8 @@ TEST_F(ModulesTest, AMissingOrBrokenModuleIsOneLineAndStatusTwo) {
         if (c.module != nullptr && c.module_source != nullptr)
             fs::copy_file(built / c.module_source, bin / c.module);
         if (c.module != nullptr && c.module_source == nullptr) write_text(bin / c.module, "not a module\n");
-        EXPECT_EQ(run_shell(env_prefix() + c.settings, "lone"), 2) << c.name;
-        const std::string err = read_text(dir / "lone.err");
+        std::string err;
+        EXPECT_EQ(run_in_disk(program.string(), c.settings, "lone", &err, c.args), 2) << c.name;
         EXPECT_EQ(err.rfind(c.line_start, 0), 0u) << c.name << ": " << err;
         EXPECT_NE(err.find(c.line_has), std::string::npos) << c.name << ": " << err;
         EXPECT_EQ(err.find('\n'), err.size() - 1) << c.name << ": " << err;
@@ -110,9 +132,8 @@ TEST_F(ModulesTest, AMissingOrBrokenModuleIsOneLineAndStatusTwo) {
 // The modules beside the program in the build tree are found and used.
 TEST_F(ModulesTest, TheWindowModuleBesideTheProgramIsLoaded) {
     // A display named but not there: the window module's own start says so.
-    const int status = run_shell(env_prefix() + " DISPLAY=:97 KEST_HOST=sdl " + quoted(KEST_INSTALL_BIN), "sdl");
-    EXPECT_EQ(status, 2);
-    const std::string err = read_text(dir / "sdl.err");
+    std::string err;
+    EXPECT_EQ(run_in_disk(KEST_INSTALL_BIN, {"DISPLAY=:97", "KEST_HOST=sdl"}, "sdl", &err), 2);
     EXPECT_EQ(err.rfind("kest-install: KEST_HOST=sdl: no display to open a window on (", 0), 0u) << err;
 }
 

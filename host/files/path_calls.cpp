@@ -97,7 +97,12 @@ HostStatus platform_stat(const FilePath& path) {
     struct stat info;
     // A link that leads nowhere is still a name in its directory: whatever
     // is done there next meets it, and does not take the place for empty.
+    // A name its walk has just found missing is not asked for again.
     return run(FAULT_STAT, ACCESS_OTHER, host.path, host.drive, [&] {
+        if (host.last_absent) {
+            errno = ENOENT;
+            return -1;
+        }
         if (stat(host.path.c_str(), &info) == 0) return 0;
         const int error = errno;
         if (error == ENOENT && lstat(host.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return 0;
@@ -115,7 +120,6 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
     if (host.in_image) return image_open(host, mode, handle);
     const bool create = mode != OPEN_EXISTING;
     if (create) {
-        forget_listing(directory_of(host.path));
         if (HostStatus waiting = sync_deferred_names(); !waiting.ok) return waiting;
     }
     Confined where;
@@ -132,6 +136,10 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
             if (fd >= 0 || errno != EEXIST || mode == OPEN_CREATE_NEW) return fd;
             return fd = open_confined(where, flags | O_RDWR | O_CREAT, 0666);
         });
+    // Only a name made changes the directory; the listing of one that may have
+    // changed in some other way is read again.
+    if (made) listing_gained(directory_of(host.path), host.path.substr(host.path.rfind('/') + 1));
+    else if (create && !status.ok) forget_listing(directory_of(host.path));
     if (!status.ok) {
         // A socket cannot be opened at all (ENXIO, which would read as a
         // drive that is not ready): say what is there instead.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,8 +26,10 @@ std::string join(const std::string& directory, const std::string& name) {
 // found" that a later moment would have given.
 std::unordered_set<std::string> known_directories;
 
-std::string find_component(const std::string& directory, const std::string& name, bool last) {
-    if (last) return find_in_directory(directory, name);
+std::string lookup_in_directory(const std::string& directory, const std::string& name, bool* absent);
+
+std::string find_component(const std::string& directory, const std::string& name, bool last, bool* absent) {
+    if (last) return lookup_in_directory(directory, name, absent);
     std::string path = join(directory, name);
     if (known_directories.contains(path)) return name;
     std::string found = find_in_directory(directory, name);
@@ -51,6 +54,7 @@ void walk(const std::string& base, const std::string& rest, HostPath* out) {
     out->path = base;
     out->exists = true;
     out->in_image = false;
+    out->last_absent = false;
     size_t at = 0;
     while (at < rest.size()) {
         if (out->exists && is_image_path(out->path)) {
@@ -63,7 +67,9 @@ void walk(const std::string& base, const std::string& rest, HostPath* out) {
         at = end + 1;
         if (name.empty()) continue;
         const bool last = rest.find_first_not_of('/', at) == std::string::npos;
-        std::string found = out->exists ? find_component(out->path, name, last) : std::string();
+        bool absent = false;
+        std::string found = out->exists ? find_component(out->path, name, last, &absent) : std::string();
+        out->last_absent = absent;
         if (found.empty()) out->exists = false;
         out->path = join(out->path, found.empty() ? name : found);
     }
@@ -125,16 +131,45 @@ const Listing* listing_of(const std::string& directory) {
 
 }  // namespace
 
-std::string find_in_directory(const std::string& directory, const std::string& name) {
+namespace {
+
+// *absent: no entry has the name exactly (ENOENT) nor in another case.
+std::string lookup_in_directory(const std::string& directory, const std::string& name, bool* absent) {
+    *absent = false;
     struct stat info;
     if (lstat(join(directory, name).c_str(), &info) == 0) return name;
+    const bool no_entry = errno == ENOENT;
     const Listing* listing = listing_of(directory);
     if (listing == nullptr) return {};
     const auto found = listing->by_folded.find(folded(name.c_str()));
-    return found == listing->by_folded.end() ? std::string() : found->second;
+    if (found != listing->by_folded.end()) return found->second;
+    *absent = no_entry;
+    return {};
+}
+
+}  // namespace
+
+std::string find_in_directory(const std::string& directory, const std::string& name) {
+    bool absent = false;
+    return lookup_in_directory(directory, name, &absent);
 }
 
 void forget_listing(const std::string& directory) { listings.erase(directory); }
+
+void listing_gained(const std::string& directory, const std::string& name) {
+    const auto kept = listings.find(directory);
+    if (kept == listings.end()) return;
+    struct stat now;
+    if (stat(directory.c_str(), &now) != 0 || now.st_dev != kept->second.device ||
+        now.st_ino != kept->second.inode) {
+        listings.erase(kept);
+        return;
+    }
+    auto [at, added] = kept->second.by_folded.try_emplace(folded(name.c_str()), name);
+    if (!added && std::strcmp(name.c_str(), at->second.c_str()) < 0) at->second = name;
+    kept->second.modified = now.st_mtim;
+    kept->second.changed = now.st_ctim;
+}
 
 void forget_listings() {
     listings.clear();

@@ -12,6 +12,9 @@ struct HostPath {
     bool exists;                       // every component was found
     bool in_image = false;             // below the data disk's image: the image's node is named
     uint32_t image_node = UINT32_MAX;  // when it exists
+    // Only the last name is missing: its directory has no entry of that name,
+    // nor one of it in another case, so a call on the path meets ENOENT.
+    bool last_absent = false;
 };
 
 // False for a path on a drive that does not exist.
@@ -22,6 +25,10 @@ std::string find_in_directory(const std::string& directory, const std::string& n
 // Drops what was kept of a directory's names: every call that makes a name
 // in it says so, before the next lookup there.
 void forget_listing(const std::string& directory);
+// The file layer made the file `name` in `directory`, which its walk to it
+// had just found current: a listing kept there takes the name in, with the
+// directory's times as they are now, in place of being read again.
+void listing_gained(const std::string& directory, const std::string& name);
 // Drops every kept listing and every directory known by its name: every call
 // that removes or renames a name says so.
 void forget_listings();
