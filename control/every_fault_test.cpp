@@ -94,6 +94,7 @@ fs::path scratch_root() {
 struct Process {
     int status = -1;      // exit status, or 128 + signal
     bool killed = false;  // ended by our kill -9
+    std::chrono::steady_clock::time_point ended{};
 };
 
 // Asked every millisecond or two while the installer runs: true kills it.
@@ -136,6 +137,7 @@ Process run_process(const fs::path& start, const std::vector<std::string>& setti
         }
     }
     if (!watch || p.killed) waitpid(pid, &raw, 0);
+    p.ended = std::chrono::steady_clock::now();
     p.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     if (WIFEXITED(raw)) p.killed = false;  // it had ended before the signal
     return p;
@@ -246,7 +248,9 @@ std::optional<fs::path> find_path_nocase(const fs::path& base, const fs::path& r
 }
 
 // What must hold after any run, whatever ended it. Empty when all holds.
-std::string check_invariants(const World& w, const fs::path& drive_c, const RunResult& r) {
+// `cut_short`: an entry a later run was writing again when it was killed.
+std::string check_invariants(const World& w, const fs::path& drive_c, const RunResult& r,
+                             std::optional<uint16_t> cut_short = std::nullopt) {
     std::string problems;
     const auto kest = find_nocase(drive_c, "KEST");
     if (!kest) return "C:\\KEST is gone\n";
@@ -254,7 +258,7 @@ std::string check_invariants(const World& w, const fs::path& drive_c, const RunR
     // Every entry that finished is its source, whole.
     for (uint16_t i : installed_entries(r)) {
         const InstallEntry& e = InstallManifest[i];
-        if (is_directory_entry(e)) continue;
+        if (is_directory_entry(e) || cut_short == i) continue;
         const std::string path = e.source_path;
         const std::string bare = trim_right(path.substr(path.rfind('/') + 1));
         const auto into = e.dest_dir[0] ? find_nocase(*kest, e.dest_dir) : kest;
@@ -690,6 +694,7 @@ void EveryFault::sweep_kills(bool two_at_once) {
         RunResult r;
         parse_trace(slurp_text(slot / "trace"), r);
         killed_in[i] = p.killed || second.killed ? int(installed_entries(r).size()) : -1;
+        std::optional<uint16_t> cut_short;
         if (!p.killed && p.status != 0 && !(two_at_once && p.status == 2))
             problems[i] = "status " + std::to_string(p.status) + "\n";
         if (two_at_once) {
@@ -699,10 +704,20 @@ void EveryFault::sweep_kills(bool two_at_once) {
             parse_trace(slurp_text(slot / "other-trace"), o);
             if (!second.killed && second.status != 0 && second.status != 2)
                 problems[i] += "the other run's status " + std::to_string(second.status) + "\n";
+            // A run that takes the folder over once the other has ended
+            // installs every entry again: killed, it leaves the one it was
+            // writing cut short, as a first run would (its source is still
+            // on the data disk), though the other run had finished it.
+            const RunResult& killed_run = p.killed ? r : o;
+            const bool killed_after_other = (p.killed && !second.killed && second.ended < p.ended) ||
+                                            (second.killed && !p.killed && p.ended < second.ended);
+            if (killed_after_other && !killed_run.steps.empty() &&
+                killed_run.steps.back().state == "STATE_INSTALLING")
+                cut_short = uint16_t(killed_run.steps.back().entry);
             r.steps.emplace_back();
             r.steps.insert(r.steps.end(), o.steps.begin(), o.steps.end());
         }
-        problems[i] += check_invariants(world, slot / "c", r);
+        problems[i] += check_invariants(world, slot / "c", r, cut_short);
     });
     uint32_t killed = 0;
     for (uint32_t i = 0; i < KILL_RUNS; ++i) {
