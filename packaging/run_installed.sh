@@ -32,8 +32,11 @@ SCRIPT
     grep -q '^utilisation : kest-restore ' "$work/help" || fail "$bin/kest-restore --help is not French: $(head -n 1 "$work/help")"
     # The installed programs find their modules: the window's start runs (and
     # finds no display there), and libarchive reads a zip and finds it damaged.
+    # SDL's start keeps allocations of the desktop's libraries (D-Bus), which a
+    # sanitizer build's leak check would blame on the program.
     status=0
     env -u WAYLAND_DISPLAY -u KEST_SCRIPT DISPLAY=:97 KEST_HOST=sdl KEST_DRIVE_C="$work/world/c" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
         "$bin/kest-install" >/dev/null 2>"$work/err" || status=$?
     [ "$status" -eq 2 ] && grep -q '^kest-install: KEST_HOST=sdl: no display to open a window on (' "$work/err" ||
         fail "$bin/kest-install did not load its window module (status $status): $(cat "$work/err")"
