@@ -4,15 +4,24 @@
 // Each file is written whole and fsynced; a file whose name it made, and a
 // directory it made, is then synced into its directory.
 //
+// With --as-installer it also does the two things an installation cannot
+// leave out: it writes in calls of 32000 bytes, as the installer's chunk
+// loop does (and nothing may be held back to write them larger), and it takes
+// the SHA-256 of every byte it writes, which the install record keeps. It
+// then stands for the least an installation of these bytes can cost.
+//
 // Reads a plan of tab-separated lines from the file named on its command line:
 //   D <directory>            make the directory
 //   F <source> <target>      copy the source's bytes onto the target
 // Ends with 0, or 1 and a message at the first failure.
 #include <fcntl.h>
+#include <nettle/sha2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,6 +29,10 @@
 #include <vector>
 
 namespace {
+
+constexpr size_t INSTALLER_CHUNK = 32000;
+bool as_installer = false;
+volatile uint8_t digest_sink = 0;  // keeps the sums from being optimised away
 
 std::string directory_of(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -72,14 +85,24 @@ bool copy_file(const std::string& source, const std::string& target, std::vector
     const bool made = fd >= 0;
     if (!made && errno == EEXIST) fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return fail(target);
+    sha256_ctx sum;
+    sha256_init(&sum);
     size_t done = 0;
     while (done < bytes->size()) {
-        const ssize_t put = write(fd, bytes->data() + done, bytes->size() - done);
+        const size_t asked = as_installer ? std::min(INSTALLER_CHUNK, bytes->size() - done) : bytes->size() - done;
+        const ssize_t put = write(fd, bytes->data() + done, asked);
         if (put <= 0) {
             close(fd);
             return fail(target);
         }
+        if (as_installer)
+            sha256_update(&sum, static_cast<size_t>(put), reinterpret_cast<uint8_t*>(bytes->data() + done));
         done += static_cast<size_t>(put);
+    }
+    if (as_installer) {
+        uint8_t digest[SHA256_DIGEST_SIZE];
+        sha256_digest(&sum, sizeof digest, digest);
+        digest_sink = digest_sink ^ digest[0];
     }
     if (fsync(fd) != 0) {
         close(fd);
@@ -92,13 +115,15 @@ bool copy_file(const std::string& source, const std::string& target, std::vector
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kest_durable_copy PLAN\n");
+    as_installer = argc == 3 && std::strcmp(argv[1], "--as-installer") == 0;
+    if (argc != 2 && !as_installer) {
+        std::fprintf(stderr, "usage: kest_durable_copy [--as-installer] PLAN\n");
         return 1;
     }
-    std::ifstream plan(argv[1]);
+    const char* plan_file = argv[argc - 1];
+    std::ifstream plan(plan_file);
     if (!plan) {
-        std::fprintf(stderr, "kest_durable_copy: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "kest_durable_copy: cannot read %s\n", plan_file);
         return 1;
     }
     std::vector<char> bytes;

@@ -2,10 +2,12 @@
 // A batch installation of the demo world beside an equally durable copy of
 // the same bytes: kest_durable_copy writes every file the installation
 // installs, every copy it saves into BACK_KES and its restore script, each
-// synced and its directory synced as the installer does. Both run as child
-// programs into a fresh copy of the game; the rows give the median wall time
-// and the median CPU time (user + system) of the child, and the closing table
-// their ratios.
+// synced and its directory synced as the installer does. A third row runs
+// that copy as the installer must write (in its 32000-byte calls, every byte
+// summed for the record): the least an installation can cost. All run as
+// child programs into a fresh copy of the game; the rows give the median wall
+// time and the median CPU time (user + system) of the child, and the closing
+// table their ratios.
 #include "tools/bench/durable_install_bench.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +32,7 @@ namespace fs = std::filesystem;
 struct World {
     fs::path dir;
     bool ready = false;
+    uint32_t resets = 0;
 };
 
 bool same_bytes(const fs::path& a, const fs::path& b) {
@@ -97,12 +101,17 @@ std::vector<std::string> install_command(const World& w) {
 }
 
 // A fresh game and no record; what the reset wrote reaches the disk before
-// the timed run, so that no row pays for the last one's writes.
-bool reset(const World& w) {
+// the timed run, so that no row pays for the last one's writes. The last
+// run's tree is moved aside, not deleted: ext4 without a journal skips every
+// inode freed in the last minute each time it makes a file, so a deletion
+// just before a run would charge each of its creations for it.
+bool reset(World& w) {
     std::error_code ec;
-    fs::remove_all(w.dir / "world" / "c", ec);
-    fs::remove_all(w.dir / "state", ec);
-    fs::copy(w.dir / "pristine", w.dir / "world" / "c", fs::copy_options::recursive, ec);
+    const fs::path spent = w.dir / "spent" / std::to_string(w.resets++);
+    fs::create_directories(spent, ec);
+    if (fs::exists(w.dir / "world" / "c")) fs::rename(w.dir / "world" / "c", spent / "c", ec);
+    if (!ec && fs::exists(w.dir / "state")) fs::rename(w.dir / "state", spent / "state", ec);
+    if (!ec) fs::copy(w.dir / "pristine", w.dir / "world" / "c", fs::copy_options::recursive, ec);
     sync();
     return !ec;
 }
@@ -130,14 +139,23 @@ World& world() {
     return w;
 }
 
-void run_rows(benchmark::State& state, bool install) {
+enum class Row { INSTALL, COPY, FLOOR };
+
+std::vector<std::string> row_command(const World& w, Row row) {
+    const std::string plan = (w.dir / "plan").string();
+    if (row == Row::INSTALL) return install_command(w);
+    if (row == Row::COPY) return {KEST_DURABLE_COPY_BIN, plan};
+    return {KEST_DURABLE_COPY_BIN, "--as-installer", plan};
+}
+
+void run_rows(benchmark::State& state, Row row) {
     World& w = world();
     if (!w.ready) {
         state.SkipWithError("the demo world, its installation or the copy's plan could not be made");
         return;
     }
-    const std::vector<std::string> command =
-        install ? install_command(w) : std::vector<std::string>{KEST_DURABLE_COPY_BIN, (w.dir / "plan").string()};
+    const bool install = row == Row::INSTALL;
+    const std::vector<std::string> command = row_command(w, row);
     double cpu_total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -153,13 +171,15 @@ void run_rows(benchmark::State& state, bool install) {
     state.counters["child_cpu_s"] = benchmark::Counter(cpu_total, benchmark::Counter::kAvgIterations);
 }
 
-void durable_install(benchmark::State& s) { run_rows(s, true); }
-void durable_copy(benchmark::State& s) { run_rows(s, false); }
+void durable_install(benchmark::State& s) { run_rows(s, Row::INSTALL); }
+void durable_copy(benchmark::State& s) { run_rows(s, Row::COPY); }
+void durable_floor(benchmark::State& s) { run_rows(s, Row::FLOOR); }
 
 // Many runs of each, shuffled among the other rows, so that the pairs are
 // interleaved and a spell of load elsewhere falls on both alike.
 BENCHMARK(durable_install)->Iterations(1)->Repetitions(21)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(durable_copy)->Iterations(1)->Repetitions(21)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(durable_floor)->Iterations(1)->Repetitions(21)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -169,10 +189,21 @@ void print_durable_ratios(const std::map<std::string, DurableMedians>& medians) 
     if (install == medians.end() || copy == medians.end() || copy->second.wall_seconds <= 0 ||
         copy->second.cpu_seconds <= 0)
         return;
+    const DurableMedians& i = install->second;
+    const DurableMedians& c = copy->second;
     std::printf("\nA batch installation over an equally durable copy of its bytes (medians)\n");
     std::printf("%-6s %12s %12s %8s %8s\n", "", "install ms", "copy ms", "ratio", "goal");
-    std::printf("%-6s %12.1f %12.1f %8.2f %8s\n", "wall", install->second.wall_seconds * 1e3,
-                copy->second.wall_seconds * 1e3, install->second.wall_seconds / copy->second.wall_seconds, "1.20");
-    std::printf("%-6s %12.1f %12.1f %8.2f %8s\n", "cpu", install->second.cpu_seconds * 1e3,
-                copy->second.cpu_seconds * 1e3, install->second.cpu_seconds / copy->second.cpu_seconds, "1.50");
+    std::printf("%-6s %12.1f %12.1f %8.2f %8s\n", "wall", i.wall_seconds * 1e3, c.wall_seconds * 1e3,
+                i.wall_seconds / c.wall_seconds, "1.20");
+    std::printf("%-6s %12.1f %12.1f %8.2f %8s\n", "cpu", i.cpu_seconds * 1e3, c.cpu_seconds * 1e3,
+                i.cpu_seconds / c.cpu_seconds, "1.50");
+    const auto floor = medians.find("durable_floor");
+    if (floor == medians.end() || floor->second.wall_seconds <= 0 || floor->second.cpu_seconds <= 0) return;
+    const DurableMedians& f = floor->second;
+    std::printf("\nThe same copy written as the installer must (32000-byte writes, every byte summed)\n");
+    std::printf("%-6s %12s %12s %12s %12s\n", "", "floor ms", "floor/copy", "install ms", "install/floor");
+    std::printf("%-6s %12.1f %12.2f %12.1f %12.2f\n", "wall", f.wall_seconds * 1e3,
+                f.wall_seconds / c.wall_seconds, i.wall_seconds * 1e3, i.wall_seconds / f.wall_seconds);
+    std::printf("%-6s %12.1f %12.2f %12.1f %12.2f\n", "cpu", f.cpu_seconds * 1e3, f.cpu_seconds / c.cpu_seconds,
+                i.cpu_seconds * 1e3, i.cpu_seconds / f.cpu_seconds);
 }
