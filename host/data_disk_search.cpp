@@ -180,7 +180,9 @@ std::string current_directory() {
 }
 
 bool enter_directory(const std::string& dir) {
-    if (chdir(dir.c_str()) != 0) return false;
+    const bool entered = chdir(dir.c_str()) == 0;
+    forget_process_directory();
+    if (!entered) return false;
     disk_place = current_directory();
     return true;
 }

@@ -7,16 +7,24 @@
 
 namespace {
 
+// Kept from one call to the next: every path the data disk's files are
+// named by is relative, and only the calls that change the directory do.
+std::string kept_directory;
+
 // While the data disk is an image and the installer has not left it, its
 // folder in the image stands for the directory the process started in.
 std::string process_directory() {
     if (const std::string* inside = image_current_directory()) return *inside;
+    if (!kept_directory.empty()) return kept_directory;
     char buffer[4096];
     if (getcwd(buffer, sizeof buffer) == nullptr) return "/";
-    return buffer;
+    kept_directory = buffer;
+    return kept_directory;
 }
 
 }  // namespace
+
+void forget_process_directory() { kept_directory.clear(); }
 
 std::string absolute_host_path(const std::string& path) {
     std::string full = path.empty() || path[0] != '/' ? process_directory() + "/" + path : path;

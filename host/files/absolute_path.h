@@ -7,3 +7,6 @@
 // An absolute host path with single '/', no "." or "..": relative ones
 // from the process's directory.
 std::string absolute_host_path(const std::string& path);
+// The process changed its directory (or may have): the next relative path
+// asks for it again instead of using the one kept.
+void forget_process_directory();

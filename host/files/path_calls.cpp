@@ -12,6 +12,7 @@
 
 #include "files/platform_files.h"
 #include "host/disk_image/mounted_image.h"
+#include "host/files/absolute_path.h"
 #include "host/files/beneath.h"
 #include "host/files/program_name.h"
 #include "host/files/call.h"
@@ -97,12 +98,14 @@ HostStatus platform_stat(const FilePath& path) {
     struct stat info;
     // A link that leads nowhere is still a name in its directory: whatever
     // is done there next meets it, and does not take the place for empty.
-    // A name its walk has just found missing is not asked for again.
+    // A name its walk has just found missing, or found and no link, is not
+    // asked for again.
     return run(FAULT_STAT, ACCESS_OTHER, host.path, host.drive, [&] {
         if (host.last_absent) {
             errno = ENOENT;
             return -1;
         }
+        if (host.last_mode != 0 && !S_ISLNK(host.last_mode)) return 0;
         if (stat(host.path.c_str(), &info) == 0) return 0;
         const int error = errno;
         if (error == ENOENT && lstat(host.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return 0;
@@ -207,6 +210,7 @@ HostStatus platform_change_directory(const FilePath& path, FilePath* now) {
     if (host.in_image) return image_change_directory(host, now);
     HostStatus status = run(FAULT_CHDIR, ACCESS_OTHER, host.path, host.drive,
                             [&] { return chdir(host.path.c_str()); });
+    forget_process_directory();
     if (!status.ok) return status;
     leave_image_directory();
     keep_place_of(host.path, host.drive, now);
@@ -234,15 +238,24 @@ HostStatus platform_rename(const FilePath& from, const FilePath& to) {
         return host_failure(error, ACCESS_WRITE, target.drive);
     }
     const std::string target_directory = directory_of(target.path);
-    forget_listings();
     const bool elsewhere = directory_of(source.path) != target_directory;
-    HostStatus status = in_parent(FAULT_RENAME, ACCESS_WRITE, source, elsewhere,
-                                  [&](int parent, const char* name) {
-                                      const int moved = renameat(parent, name, target_parent, target_name.c_str());
-                                      if (moved == 0) log_operation(LOGGED_RENAME, source.path, target.path);
-                                      if (moved == 0) written_sum_renamed(target_parent, target_name.c_str());
-                                      return moved;
-                                  });
+    check_listing(target_directory);
+    bool moved_file = false;
+    HostStatus status =
+        in_parent(FAULT_RENAME, ACCESS_WRITE, source, elsewhere, [&](int parent, const char* name) {
+            const int moved = renameat(parent, name, target_parent, target_name.c_str());
+            if (moved != 0) return moved;
+            log_operation(LOGGED_RENAME, source.path, target.path);
+            struct stat info;
+            if (fstatat(target_parent, target_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                moved_file = S_ISREG(info.st_mode);
+                written_sum_renamed(info);
+            }
+            return moved;
+        });
+    // A directory or a link that moved may be a step of paths walked before.
+    if (moved_file) listing_renamed_file(source.path, target.path);
+    else forget_listings();
     if (status.ok) status = sync_directory_at(target_parent, target_directory, target.drive);
     close(target_parent);
     return status;

@@ -26,10 +26,16 @@ std::string join(const std::string& directory, const std::string& name) {
 // found" that a later moment would have given.
 std::unordered_set<std::string> known_directories;
 
-std::string lookup_in_directory(const std::string& directory, const std::string& name, bool* absent);
+// What a lookup learnt of the name beside the name it found.
+struct Looked {
+    bool absent = false;  // no entry has the name exactly (ENOENT) nor in another case
+    mode_t mode = 0;      // the type lstat gave for the name as asked; 0 when none
+};
 
-std::string find_component(const std::string& directory, const std::string& name, bool last, bool* absent) {
-    if (last) return lookup_in_directory(directory, name, absent);
+std::string lookup_in_directory(const std::string& directory, const std::string& name, Looked* looked);
+
+std::string find_component(const std::string& directory, const std::string& name, bool last, Looked* looked) {
+    if (last) return lookup_in_directory(directory, name, looked);
     std::string path = join(directory, name);
     if (known_directories.contains(path)) return name;
     std::string found = find_in_directory(directory, name);
@@ -55,6 +61,7 @@ void walk(const std::string& base, const std::string& rest, HostPath* out) {
     out->exists = true;
     out->in_image = false;
     out->last_absent = false;
+    out->last_mode = 0;
     size_t at = 0;
     while (at < rest.size()) {
         if (out->exists && is_image_path(out->path)) {
@@ -67,9 +74,10 @@ void walk(const std::string& base, const std::string& rest, HostPath* out) {
         at = end + 1;
         if (name.empty()) continue;
         const bool last = rest.find_first_not_of('/', at) == std::string::npos;
-        bool absent = false;
-        std::string found = out->exists ? find_component(out->path, name, last, &absent) : std::string();
-        out->last_absent = absent;
+        Looked looked;
+        std::string found = out->exists ? find_component(out->path, name, last, &looked) : std::string();
+        out->last_absent = looked.absent;
+        out->last_mode = looked.mode;
         if (found.empty()) out->exists = false;
         out->path = join(out->path, found.empty() ? name : found);
     }
@@ -133,28 +141,37 @@ const Listing* listing_of(const std::string& directory) {
 
 namespace {
 
-// *absent: no entry has the name exactly (ENOENT) nor in another case.
-std::string lookup_in_directory(const std::string& directory, const std::string& name, bool* absent) {
-    *absent = false;
+std::string lookup_in_directory(const std::string& directory, const std::string& name, Looked* looked) {
+    *looked = {};
     struct stat info;
-    if (lstat(join(directory, name).c_str(), &info) == 0) return name;
+    if (lstat(join(directory, name).c_str(), &info) == 0) {
+        looked->mode = info.st_mode;
+        return name;
+    }
     const bool no_entry = errno == ENOENT;
     const Listing* listing = listing_of(directory);
     if (listing == nullptr) return {};
     const auto found = listing->by_folded.find(folded(name.c_str()));
     if (found != listing->by_folded.end()) return found->second;
-    *absent = no_entry;
+    looked->absent = no_entry;
     return {};
 }
 
 }  // namespace
 
 std::string find_in_directory(const std::string& directory, const std::string& name) {
-    bool absent = false;
-    return lookup_in_directory(directory, name, &absent);
+    Looked looked;
+    return lookup_in_directory(directory, name, &looked);
 }
 
 void forget_listing(const std::string& directory) { listings.erase(directory); }
+
+void check_listing(const std::string& directory) {
+    const auto kept = listings.find(directory);
+    if (kept == listings.end()) return;
+    struct stat now;
+    if (stat(directory.c_str(), &now) != 0 || !still_current(kept->second, now)) listings.erase(kept);
+}
 
 void listing_gained(const std::string& directory, const std::string& name) {
     const auto kept = listings.find(directory);
@@ -174,6 +191,21 @@ void listing_gained(const std::string& directory, const std::string& name) {
 void forget_listings() {
     listings.clear();
     known_directories.clear();
+}
+
+void listing_renamed_file(const std::string& from, const std::string& to) {
+    const size_t from_slash = from.rfind('/');
+    const size_t to_slash = to.rfind('/');
+    if (from_slash == std::string::npos || to_slash == std::string::npos) {
+        forget_listings();
+        return;
+    }
+    const std::string from_directory = from_slash == 0 ? "/" : from.substr(0, from_slash);
+    const std::string to_directory = to_slash == 0 ? "/" : to.substr(0, to_slash);
+    // Another name of the same letters may remain where the file was: that
+    // listing is read again rather than guessed at.
+    forget_listing(from_directory);
+    listing_gained(to_directory, to.substr(to_slash + 1));
 }
 
 bool resolve_path(const FilePath& path, HostPath* out) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Finds the host file that a DOS path names, without regard to letter case.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -15,6 +17,9 @@ struct HostPath {
     // Only the last name is missing: its directory has no entry of that name,
     // nor one of it in another case, so a call on the path meets ENOENT.
     bool last_absent = false;
+    // The type of the last name, when the walk's lstat found it by its own
+    // spelling; 0 when it did not.
+    mode_t last_mode = 0;
 };
 
 // False for a path on a drive that does not exist.
@@ -32,6 +37,13 @@ void listing_gained(const std::string& directory, const std::string& name);
 // Drops every kept listing and every directory known by its name: every call
 // that removes or renames a name says so.
 void forget_listings();
+// Keeps the listing of `directory` only while nothing has changed there
+// since it was read: said before a call that will then tell of its own change.
+void check_listing(const std::string& directory);
+// The file layer renamed the regular file `from` to `to` (host paths): the
+// directory it left is listed again when next asked, the one it entered
+// takes the name in, and every directory stays known, since none moved.
+void listing_renamed_file(const std::string& from, const std::string& to);
 // Where a host path lies below the root of its drive (empty for the root).
 std::string place_on_drive(const std::string& path, int8_t drive);
 // Makes `now` the place of a host directory just entered: on its drive, or

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/drive_state.h"
+#include "host/files/absolute_path.h"
 #include "host/files/directory_sync.h"
 #include "host/files/drives.h"
 #include "host/files/faults.h"
@@ -19,6 +20,7 @@ int host_files_start() {
     close_all_handles();
     written_sums_reset();
     forget_listings();
+    forget_process_directory();
     forget_deferred_names();
     set_critical_error_handler(nullptr);
     std::string refused;

@@ -79,10 +79,8 @@ void written_sum_end(FileHandle handle, int fd, bool kept_open) {
     kept.push_back(k);
 }
 
-void written_sum_renamed(int parent, const char* name) {
+void written_sum_renamed(const struct stat& info) {
     if (kept.empty()) return;
-    struct stat info {};
-    if (fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return;
     const auto k = std::find_if(kept.begin(), kept.end(),
                                 [&](const Kept& e) { return e.device == info.st_dev && e.inode == info.st_ino; });
     if (k == kept.end()) return;

@@ -29,9 +29,9 @@ void written_sum_add(FileHandle handle, std::span<const uint8_t> bytes);
 // The handle is about to close its descriptor `fd`; `kept` is false when the
 // close failed, and then no sum is kept.
 void written_sum_end(FileHandle handle, int fd, bool kept);
-// The file layer renamed a file to `name` in the directory `parent`: a
-// rename changes the file's change time.
-void written_sum_renamed(int parent, const char* name);
+// The file layer renamed a file, which is now as `info` says: a rename
+// changes the file's change time.
+void written_sum_renamed(const struct stat& info);
 // The sum of the file at `path` as written, when it still is as written.
 bool written_sum_of(const std::string& path, WrittenSum* out);
 // Forgets every sum (tests run many installations in one process).
