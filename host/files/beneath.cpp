@@ -83,7 +83,7 @@ int open_beneath(int root, const std::string& rest, int flags, mode_t mode) {
 }  // namespace
 
 Confined::~Confined() {
-    if (root_fd >= 0) close(root_fd);
+    if (owned && root_fd >= 0) close(root_fd);
 }
 
 void confine_to_folder(const std::string& resolved, const std::string& canonical, int fd) {
@@ -96,11 +96,13 @@ bool confine(const std::string& path, int8_t drive, bool writing, Confined* out)
     std::string root;
     if (folder.fd >= 0 && (below(path, folder.resolved, &rest) || below(path, folder.canonical, &rest))) {
         root = folder.canonical;
-        out->root_fd = fcntl(folder.fd, F_DUPFD_CLOEXEC, 0);
+        out->root_fd = folder.fd;  // open for as long as the folder confines
+        out->owned = false;
     } else if (const std::string* drive_dir = drive_root(drive);
                writing && drive_dir != nullptr && below(path, *drive_dir, &rest)) {
         root = *drive_dir;
         out->root_fd = open(drive_dir->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        out->owned = true;
     } else {
         return true;
     }

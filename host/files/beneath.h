@@ -12,9 +12,10 @@
 // The directory a path must stay beneath, and the path below it. When
 // nothing confines the path, `root_fd` is -1 and `rest` the whole host path.
 struct Confined {
-    int root_fd = -1;  // owned: closed by the destructor
-    std::string root;  // the host path of that directory
-    std::string rest;  // "" for the directory itself
+    int root_fd = -1;    // closed by the destructor when owned
+    bool owned = false;  // false: the game folder's own descriptor, borrowed
+    std::string root;    // the host path of that directory
+    std::string rest;    // "" for the directory itself
     Confined() = default;
     Confined(const Confined&) = delete;
     Confined& operator=(const Confined&) = delete;

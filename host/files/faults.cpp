@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/files/paths.h"
 #include "host/files/program_name.h"
 #include "host/files/setting_text.h"
 #include "host/files/formatted.h"
@@ -171,6 +172,7 @@ int planned_failure(FaultOp op, const std::string& path) {
         fnmatch(test_pause.glob.c_str(), path.c_str(), FNM_CASEFOLD) == 0) {
         test_pause.armed = false;
         (void)raise(SIGSTOP);  // the test that set the pause lets it go on
+        forget_listings();
     }
     for (FaultRule& rule : plan) {
         if (rule.space || rule.op != op || !matches(rule, path)) continue;

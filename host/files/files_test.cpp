@@ -225,6 +225,25 @@ TEST_F(FileLayer, WalksSeeDirectoriesRenamedAndRemoved) {
     EXPECT_TRUE(exists("dos/new/SUB"));
 }
 
+// A file renamed through the layer is found under its new name, in any case,
+// where listings were kept; where it left, a name of the same letters that
+// stayed behind is found in its place.
+TEST_F(FileLayer, AFileRenamedElsewhereIsFoundOnlyWhereItWent) {
+    put("dos/KEST/BACK/TMP.DAT", "copy");
+    put("dos/KEST/BACK/tmp.dat", "other");
+    put("dos/KEST/DATA/keep.dat", "kept");
+    EXPECT_EQ(read_through_layer("C:\\KEST\\DATA\\KEEP.DAT"), "kept");  // both listings read
+    EXPECT_EQ(read_through_layer("C:\\KEST\\BACK\\Tmp.Dat"), "copy");
+    EXPECT_EQ(file_exists("C:\\KEST\\DATA\\MAIN.EXE"), -1);
+    EXPECT_EQ(rename_file("C:\\KEST\\BACK\\TMP.DAT", "C:\\KEST\\DATA\\main.exe"), 0);
+    EXPECT_EQ(read_through_layer("C:\\KEST\\DATA\\MAIN.EXE"), "copy");
+    EXPECT_EQ(read_through_layer("C:\\KEST\\BACK\\Tmp.Dat"), "other");
+    EXPECT_EQ(read_through_layer("C:\\KEST\\DATA\\KEEP.DAT"), "kept");
+    EXPECT_EQ(rename_file("C:\\KEST\\BACK\\TMP.DAT", "C:\\KEST\\DATA\\Keep.Dat"), 0);
+    EXPECT_EQ(read_through_layer("C:\\KEST\\DATA\\KEEP.DAT"), "other");  // "Keep.Dat" < "keep.dat"
+    EXPECT_EQ(file_exists("C:\\KEST\\BACK\\TMP.DAT"), -1);
+}
+
 TEST_F(FileLayer, CreatedNamesAreTakenAsWritten) {
     std::filesystem::create_directories(root + "/dos/KEST/DATA");
     put("dos/KEST/DATA/OLD.DAT", "old");

@@ -25,12 +25,11 @@ HostStatus platform_file_length(FileHandle handle, int64_t* length) {
     OpenFile* file = find_handle(handle);
     if (file == nullptr) return bad_handle();
     if (file->image_stream >= 0) return image_file_length(*file, length);
+    // Every host file the layer opens is a regular one: its end is its size.
     return run(FAULT_SEEK, ACCESS_OTHER, file->path, file->drive, [&] {
-        off_t here = lseek(file->fd, 0, SEEK_CUR);
-        if (here < 0) return -1;
-        off_t end = lseek(file->fd, 0, SEEK_END);
-        if (end < 0 || lseek(file->fd, here, SEEK_SET) < 0) return -1;
-        *length = end;
+        struct stat info;
+        if (fstat(file->fd, &info) != 0) return -1;
+        *length = info.st_size;
         return 0;
     });
 }

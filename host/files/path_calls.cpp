@@ -179,7 +179,8 @@ HostStatus platform_open(const FilePath& path, OpenMode mode, FileHandle* handle
     }
     if (made) log_operation(LOGGED_CREATE, host.path);
     if (!made && mode == OPEN_CREATE && info.st_size != 0) log_operation(LOGGED_TRUNCATE, host.path, "", 0);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The open asked for no status flag but O_NONBLOCK, which a regular file is read without.
+    fcntl(fd, F_SETFL, 0);
     *handle = add_handle(fd, host.path, host.drive);
     if (*handle < 0) {
         close(fd);

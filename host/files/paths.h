@@ -35,7 +35,8 @@ void forget_listing(const std::string& directory);
 // directory's times as they are now, in place of being read again.
 void listing_gained(const std::string& directory, const std::string& name);
 // Drops every kept listing and every directory known by its name: every call
-// that removes or renames a name says so.
+// that removes or renames a name says so, and so does the end of a test's
+// pause, in which anything may have changed.
 void forget_listings();
 // Keeps the listing of `directory` only while nothing has changed there
 // since it was read: said before a call that will then tell of its own change.
