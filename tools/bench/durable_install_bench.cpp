@@ -116,6 +116,8 @@ bool reset(World& w) {
     return !ec;
 }
 
+void remove_world();
+
 // Made once, on the first row that runs, and removed at the end.
 World& world() {
     static World w = [] {
@@ -130,13 +132,18 @@ World& world() {
         if (ec || run_child(made, install_command(made), &cpu) != 0) return made;
         fs::copy(made.dir / "world" / "c", made.dir / "installed", fs::copy_options::recursive, ec);
         made.ready = !ec && write_plan(made);
-        std::atexit([] {  // NOLINT(cert-err33-c): without, the scratch stays behind
-            std::error_code ignored;
-            fs::remove_all(world().dir, ignored);
-        });
         return made;
     }();
+    // Given to atexit only once the world is made: a function given while it
+    // was being made would run after its destruction, and find no folder.
+    static const bool removed_at_exit = std::atexit(remove_world) == 0;
+    (void)removed_at_exit;
     return w;
+}
+
+void remove_world() {
+    std::error_code ignored;
+    if (!world().dir.empty()) fs::remove_all(world().dir, ignored);
 }
 
 enum class Row { INSTALL, COPY, FLOOR };

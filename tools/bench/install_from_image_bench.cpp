@@ -29,6 +29,8 @@ struct World {
     bool ready = false;
 };
 
+void remove_world();
+
 // Made once, on the first row that runs, and removed at the end.
 World& world() {
     static World w = [] {
@@ -44,13 +46,18 @@ World& world() {
         std::error_code ec;
         fs::copy(made.dir / "world" / "c", made.dir / "pristine", fs::copy_options::recursive, ec);
         made.ready = made.ready && !ec;
-        std::atexit([] {  // NOLINT(cert-err33-c): without, the scratch stays behind
-            std::error_code ignored;
-            fs::remove_all(world().dir, ignored);
-        });
         return made;
     }();
+    // Given to atexit only once the world is made: a function given while it
+    // was being made would run after its destruction, and find no folder.
+    static const bool removed_at_exit = std::atexit(remove_world) == 0;
+    (void)removed_at_exit;
     return w;
+}
+
+void remove_world() {
+    std::error_code ignored;
+    if (!world().dir.empty()) fs::remove_all(world().dir, ignored);
 }
 
 // kest-install on the batch host; its status.
