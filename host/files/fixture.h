@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,12 +19,25 @@
 #include "files/file_services.h"
 #include "host/files/settings.h"
 
+// The scratch root of the test that runs, until its TearDown removes it. A
+// death test's child runs SetUp again and ends inside the test by exit():
+// the function given to atexit then removes the child's root.
+inline char files_scratch_root[64] = "";
+
+inline void remove_files_scratch_root() {
+    std::error_code ignored;
+    if (files_scratch_root[0] != '\0') std::filesystem::remove_all(files_scratch_root, ignored);
+}
+
 class FilesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/kest-files-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
+        static const bool removed_at_exit = std::atexit(remove_files_scratch_root) == 0;
+        (void)removed_at_exit;
+        std::snprintf(files_scratch_root, sizeof files_scratch_root, "%s", pattern);
         previous = std::filesystem::current_path();
         // A home of its own: the user's DOSBox configuration would map drives.
         const char* home = std::getenv("HOME");
@@ -43,6 +58,7 @@ protected:
         std::filesystem::current_path(previous);
         setenv("HOME", previous_home.c_str(), 1);
         std::filesystem::remove_all(root);
+        files_scratch_root[0] = '\0';
     }
 
     static void clear_settings() {
