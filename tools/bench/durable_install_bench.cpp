@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/bench/scratch_removal.h"
 #include "tools/mkdemo/demo_world.h"
 
 namespace {
@@ -116,8 +117,6 @@ bool reset(World& w) {
     return !ec;
 }
 
-void remove_world();
-
 // Made once, on the first row that runs, and removed at the end.
 World& world() {
     static World w = [] {
@@ -125,6 +124,7 @@ World& world() {
         char pattern[] = "/tmp/kest-bench-durable-XXXXXX";
         if (mkdtemp(pattern) == nullptr) return made;
         made.dir = pattern;
+        remove_at_exit(made.dir);
         std::error_code ec;
         double cpu = 0;
         if (make_demo_world((made.dir / "world").c_str()) != 0) return made;
@@ -134,16 +134,7 @@ World& world() {
         made.ready = !ec && write_plan(made);
         return made;
     }();
-    // Given to atexit only once the world is made: a function given while it
-    // was being made would run after its destruction, and find no folder.
-    static const bool removed_at_exit = std::atexit(remove_world) == 0;
-    (void)removed_at_exit;
     return w;
-}
-
-void remove_world() {
-    std::error_code ignored;
-    if (!world().dir.empty()) fs::remove_all(world().dir, ignored);
 }
 
 enum class Row { INSTALL, COPY, FLOOR };

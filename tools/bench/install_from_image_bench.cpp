@@ -17,6 +17,7 @@
 
 #include "tools/bench/install_from_image_bench.h"
 #include "host/disk_image/test_images.h"
+#include "tools/bench/scratch_removal.h"
 #include "tools/mkdemo/demo_world.h"
 
 namespace {
@@ -29,8 +30,6 @@ struct World {
     bool ready = false;
 };
 
-void remove_world();
-
 // Made once, on the first row that runs, and removed at the end.
 World& world() {
     static World w = [] {
@@ -38,6 +37,7 @@ World& world() {
         char pattern[] = "/tmp/kest-bench-image-XXXXXX";
         if (mkdtemp(pattern) == nullptr) return made;
         made.dir = pattern;
+        remove_at_exit(made.dir);
         const fs::path disk = made.dir / "world" / "disk";
         made.ready = make_demo_world((made.dir / "world").c_str()) == 0 &&
                      make_fat(made.dir / "disk.img", 16384, "", {disk / "data", disk / "datadisk"}) &&
@@ -48,16 +48,7 @@ World& world() {
         made.ready = made.ready && !ec;
         return made;
     }();
-    // Given to atexit only once the world is made: a function given while it
-    // was being made would run after its destruction, and find no folder.
-    static const bool removed_at_exit = std::atexit(remove_world) == 0;
-    (void)removed_at_exit;
     return w;
-}
-
-void remove_world() {
-    std::error_code ignored;
-    if (!world().dir.empty()) fs::remove_all(world().dir, ignored);
 }
 
 // kest-install on the batch host; its status.
