@@ -255,7 +255,9 @@ HostStatus platform_rename(const FilePath& from, const FilePath& to) {
             return moved;
         });
     // A directory or a link that moved may be a step of paths walked before.
-    if (moved_file) listing_renamed_file(source.path, target.path);
+    if (moved_file)
+        listing_renamed_file(directory_of(source.path), target_directory,
+                             target.path.substr(target.path.rfind('/') + 1));
     else forget_listings();
     if (status.ok) status = sync_directory_at(target_parent, target_directory, target.drive);
     close(target_parent);

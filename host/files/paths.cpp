@@ -193,19 +193,12 @@ void forget_listings() {
     known_directories.clear();
 }
 
-void listing_renamed_file(const std::string& from, const std::string& to) {
-    const size_t from_slash = from.rfind('/');
-    const size_t to_slash = to.rfind('/');
-    if (from_slash == std::string::npos || to_slash == std::string::npos) {
-        forget_listings();
-        return;
-    }
-    const std::string from_directory = from_slash == 0 ? "/" : from.substr(0, from_slash);
-    const std::string to_directory = to_slash == 0 ? "/" : to.substr(0, to_slash);
+void listing_renamed_file(const std::string& from_directory, const std::string& to_directory,
+                          const std::string& to_name) {
     // Another name of the same letters may remain where the file was: that
     // listing is read again rather than guessed at.
     forget_listing(from_directory);
-    listing_gained(to_directory, to.substr(to_slash + 1));
+    listing_gained(to_directory, to_name);
 }
 
 bool resolve_path(const FilePath& path, HostPath* out) {

@@ -41,10 +41,12 @@ void forget_listings();
 // Keeps the listing of `directory` only while nothing has changed there
 // since it was read: said before a call that will then tell of its own change.
 void check_listing(const std::string& directory);
-// The file layer renamed the regular file `from` to `to` (host paths): the
-// directory it left is listed again when next asked, the one it entered
-// takes the name in, and every directory stays known, since none moved.
-void listing_renamed_file(const std::string& from, const std::string& to);
+// The file layer renamed a regular file out of `from_directory` to `to_name`
+// in `to_directory`: the directory it left is listed again when next asked,
+// the one it entered takes the name in, and every directory stays known,
+// since none moved.
+void listing_renamed_file(const std::string& from_directory, const std::string& to_directory,
+                          const std::string& to_name);
 // Where a host path lies below the root of its drive (empty for the root).
 std::string place_on_drive(const std::string& path, int8_t drive);
 // Makes `now` the place of a host directory just entered: on its drive, or
